@@ -1,0 +1,34 @@
+// The calculate command: the load at which a batten breaks in a three-point
+// bending test, P = (b*h*h*sigma*4) / (6*L).
+//
+// Takes the texts of the span L (cm), the width b and height h (cm) and the
+// tensile strength sigma (kgf/cm^2), and returns the text of the result
+// field: FormatDecimal("0.00", P) + " kgf", e.g. "70,77 kgf" for the start
+// texts with a comma as decimal separator.
+//
+// Order and precision: each text is parsed (ParseDecimal) and narrowed to
+// binary64 before the next is parsed; the product is formed left to right in
+// extended precision with 4 and 6 as single-precision constants; the quotient
+// is rounded to binary64 and widened back for formatting.
+//
+// Errors (the first one met stops the command):
+//   EConvertError  a text that is not a number (only the first is reported)
+//   EOverflow      an input beyond binary64, or a quotient beyond binary64
+//   EZeroDivide    L == 0 with a non-zero numerator
+//   EInvalidOp     L == 0 with a zero numerator
+// Too-small values become denormals or zero silently. There is no check of
+// range or sign.
+//
+// Floating-point state: faults are found by testing the x87 exception flags
+// that the command itself raised (cleared at entry, tested after each
+// narrowing and after the division); flags left by other code, x87 or SSE,
+// are never acted on. On return or throw the caller's control word and flags
+// are as they were.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+std::string CalculateBreakingLoad(std::string_view span, std::string_view width,
+                                  std::string_view height,
+                                  std::string_view stress);

@@ -1,0 +1,33 @@
+// Text to 80-bit extended value.
+//
+// Grammar, on bytes: spaces*, [+|-], digits* [DecimalSeparator digits*]
+// ([E|e] [+|-] digits*)?, spaces*, end; at least one digit or the separator
+// before the exponent. Only the space (0x20) is a blank; any other byte
+// (tab, line break, non-ASCII UTF-8) refuses the text. There is no grouping
+// of thousands.
+//
+// Rounding: the digits are accumulated into one extended value digit by
+// digit (x10, then +digit, each rounded to nearest, ties to even), then the
+// value is scaled by 10^(exponent - fraction digits) with the power-of-ten
+// tables (small factor, then middle, then large; each step rounded). Up to
+// 19 significant digits and a scale within +-27 this gives the nearest
+// extended value. The exponent's digits are read only while its magnitude is
+// below 500, so 0..4999 is read whole and a larger one is refused. A scale of
+// -5120 or below gives zero. A '-' sign gives -0 for a zero value.
+//
+// Underflow gives a denormal or zero silently. Overflow (the accumulator or
+// the scaled value becoming infinite) refuses the text.
+//
+// Refusal: throws EConvertError "'<text>' is not a valid floating point
+// value" quoting the text whole, after the floating-point state is restored.
+//
+// Floating-point state: runs with x87 faults masked, 64-bit significand and
+// round to nearest whatever the caller set; on return or throw the caller's
+// control word and exception flags are as they were. Touches no SSE state.
+// Reads DecimalSeparator once, at entry. Does not allocate unless it
+// refuses the text.
+#pragma once
+
+#include <string_view>
+
+long double ParseDecimal(std::string_view text);
