@@ -1,0 +1,67 @@
+// Shared declarations of the resource drawing tool.
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QPainter>
+#include <QString>
+
+#include <string_view>
+
+namespace drawing {
+
+// The picture of the three-point bending rig, 205 x 229, 8-bit grey.
+QImage drawRig();
+
+// The picture as a one-component baseline JFIF 1.01 file at 300 x 300 dpi.
+QByteArray encodeRigJpeg(const QImage& rig);
+
+// Empty when `jpeg` is the kind of file encodeRigJpeg promises; otherwise a
+// description of the first thing that is wrong with it.
+QString checkRigJpeg(const QByteArray& jpeg);
+
+// Writes one word in the rig's lettering: the first letter full height, the
+// others lower. `centreX` is the column the word is centred on and `baseline`
+// the lowest row of the letters (a cedilla hangs below it). Returns the width
+// in pixels; throws std::invalid_argument for a letter the alphabet lacks.
+class Canvas;
+int letteringWidth(std::u16string_view word);
+int drawLettering(Canvas& canvas, std::u16string_view word, int centreX, int baseline);
+
+// Minimal pixel-exact painting on top of QPainter: every primitive covers
+// exactly the inclusive pixel range it is given, whatever QPainter's own
+// conventions for pen ends would do at this size.
+class Canvas {
+public:
+    explicit Canvas(QImage& image);
+
+    void dot(int x, int y);
+    void clear(int x, int y);
+    void hline(int x0, int x1, int y);
+    void vline(int x, int y0, int y1);
+    void block(int x0, int y0, int x1, int y1);
+    void clearBlock(int x0, int y0, int x1, int y1);
+    void frame(int x0, int y0, int x1, int y1);
+    // Bresenham line, both end pixels included.
+    void line(int x0, int y0, int x1, int y1);
+
+private:
+    QPainter painter_;
+};
+
+// The icon: 32 x 32 palette indices, 0..15 in the 16-colour Windows palette,
+// or kTransparent.
+inline constexpr int kIconSize = 32;
+inline constexpr int kTransparent = -1;
+int iconIndex(int x, int y);
+QRgb paletteColour(int index);
+
+QByteArray encodeIco();
+// Indexed PNG images of the icon: `scale` 1 gives 32 x 32, 8 gives 256 x 256.
+QImage iconImage(int scale);
+QByteArray encodePng(const QImage& image);
+
+// Empty when `ico` decodes (through Qt's own reader) to exactly the icon.
+QString checkIco(const QByteArray& ico);
+
+} // namespace drawing
