@@ -1,0 +1,97 @@
+// The number core against glibc on the same texts and values, in one run:
+//   ParseDecimal("63,00")  vs strtold("63.00"), and so on;
+//   FormatDecimal("0.00")  vs snprintf("%.2Lf");
+//   CalculateBreakingLoad on the start texts.
+// Goals (ratios from the same run): ParseDecimal at most 0.5x strtold on the
+// short texts, FormatDecimal at most 0.25x snprintf.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "calc/breaking_load.h"
+#include "calc/format_decimal.h"
+#include "calc/number_separators.h"
+#include "calc/parse_decimal.h"
+
+namespace {
+
+const std::string kForty = "1234567890123456789012345678901234567,89";
+
+struct Text {
+  const char* with_comma;
+  std::string with_point;
+};
+
+Text MakeText(const char* with_comma) {
+  std::string point = with_comma;
+  for (char& c : point)
+    if (c == ',') c = '.';
+  return {with_comma, point};
+}
+
+const Text kTexts[] = {MakeText("63,00"), MakeText("975,00"), MakeText("1,90"),
+                       MakeText(kForty.c_str())};
+
+void BM_ParseDecimal(benchmark::State& state) {
+  DecimalSeparator = ',';
+  const std::string text = kTexts[state.range(0)].with_comma;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(text.data());
+    long double v = ParseDecimal(text);
+    benchmark::DoNotOptimize(v);
+  }
+  state.SetLabel(text.size() > 12 ? "40 digits" : text);
+}
+
+void BM_strtold(benchmark::State& state) {
+  const std::string text = kTexts[state.range(0)].with_point;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(text.data());
+    long double v = std::strtold(text.c_str(), nullptr);
+    benchmark::DoNotOptimize(v);
+  }
+  state.SetLabel(text.size() > 12 ? "40 digits" : text);
+}
+
+const long double kValues[] = {70.76746031746032L, 0.125L, 1234567.891L, 999999999999999.875L};
+
+void BM_FormatDecimal(benchmark::State& state) {
+  DecimalSeparator = ',';
+  const long double value = kValues[state.range(0)];
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(value);
+    std::string s = FormatDecimal("0.00", value);
+    benchmark::DoNotOptimize(s.data());
+  }
+}
+
+void BM_snprintf(benchmark::State& state) {
+  const long double value = kValues[state.range(0)];
+  char buffer[64];
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(value);
+    int n = std::snprintf(buffer, sizeof buffer, "%.2Lf", value);
+    benchmark::DoNotOptimize(n);
+    benchmark::DoNotOptimize(buffer);
+  }
+}
+
+void BM_CalculateBreakingLoad(benchmark::State& state) {
+  DecimalSeparator = ',';
+  for (auto _ : state) {
+    std::string s = CalculateBreakingLoad("63,00", "1,90", "1,90", "975,00");
+    benchmark::DoNotOptimize(s.data());
+  }
+}
+
+BENCHMARK(BM_ParseDecimal)->DenseRange(0, 3);
+BENCHMARK(BM_strtold)->DenseRange(0, 3);
+BENCHMARK(BM_FormatDecimal)->DenseRange(0, 3);
+BENCHMARK(BM_snprintf)->DenseRange(0, 3);
+BENCHMARK(BM_CalculateBreakingLoad);
+
+}  // namespace
+
+BENCHMARK_MAIN();

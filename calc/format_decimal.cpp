@@ -1,0 +1,115 @@
+#include "calc/format_decimal.h"
+
+#include <string>
+
+#include "calc/decimal_form.h"
+#include "calc/errors.h"
+#include "calc/number_separators.h"
+#include "calc/x87_state.h"
+
+namespace {
+
+constexpr std::size_t kMaxPatternLength = 224;
+constexpr int kFixedPrecision = 18;
+constexpr int kExponentPrecision = 15;
+// Magnitudes whose 18-digit decimal exponent passes this (10^18 and more)
+// are written in the exponent form.
+constexpr int kMaxFixedExponent = 18;
+
+struct Pattern {
+  int integer_places = 0;
+  int decimals = 0;
+};
+
+// Accepts "0", "00.000" and the like: digit places that are always written,
+// with an optional decimal point.
+bool ParsePattern(std::string_view text, Pattern& pattern) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == '0') ++i;
+  pattern.integer_places = static_cast<int>(i);
+  if (pattern.integer_places == 0) return false;
+  if (i == text.size()) return true;
+  if (text[i] != '.') return false;
+  const std::size_t point = i++;
+  while (i < text.size() && text[i] == '0') ++i;
+  pattern.decimals = static_cast<int>(i - point - 1);
+  return i == text.size() && pattern.decimals > 0 &&
+         pattern.decimals <= kDecimalFormDigits;
+}
+
+void AppendExponent(std::string& out, int exponent) {
+  if (exponent < 0) {
+    out += '-';
+    exponent = -exponent;
+  }
+  char buffer[8];
+  int n = 0;
+  do {
+    buffer[n++] = static_cast<char>('0' + exponent % 10);
+    exponent /= 10;
+  } while (exponent != 0);
+  while (n > 0) out += buffer[--n];
+}
+
+void WriteExponentForm(std::string& out, long double value, char separator) {
+  const DecimalForm form =
+      ToDecimalForm(value, kExponentPrecision, kUnlimitedDecimals);
+  if (form.exponent == kNaNExponent) {
+    out += "NAN";
+    return;
+  }
+  if (form.negative) out += '-';
+  if (form.exponent == kInfinityExponent) {
+    out += "INF";
+    return;
+  }
+  out += form.digits[0];
+  if (form.length > 1) {
+    out += separator;
+    out.append(form.digits + 1, form.length - 1);
+  }
+  out += 'E';
+  AppendExponent(out, form.exponent - 1);
+}
+
+void WriteFixedForm(std::string& out, const DecimalForm& form,
+                    const Pattern& pattern, char separator) {
+  if (form.negative) out += '-';
+  const int integer_digits = form.length == 0 || form.exponent < 1 ? 0 : form.exponent;
+  for (int i = integer_digits; i < pattern.integer_places; ++i) out += '0';
+  for (int i = 0; i < integer_digits; ++i)
+    out += i < form.length ? form.digits[i] : '0';
+  if (pattern.decimals == 0) return;
+  out += separator;
+  for (int j = 0; j < pattern.decimals; ++j) {
+    const int index = form.exponent + j;
+    out += index >= 0 && index < form.length ? form.digits[index] : '0';
+  }
+}
+
+}  // namespace
+
+std::string FormatDecimal(std::string_view pattern_text, long double value) {
+  if (pattern_text.size() > kMaxPatternLength)
+    throw EConvertError("Format string too long");
+  Pattern pattern;
+  if (!ParsePattern(pattern_text, pattern)) {
+    std::string message = "Format pattern '";
+    message += pattern_text;
+    message += "' is not supported: use digit places '0' with an optional '.'";
+    throw EConvertError(std::move(message));
+  }
+  const char separator = DecimalSeparator;
+
+  std::string out;
+  x87::ComputingScope scope;
+  const DecimalForm form = ToDecimalForm(value, kFixedPrecision, pattern.decimals);
+  if (form.exponent == kInfinityExponent || form.exponent == kNaNExponent ||
+      form.exponent > kMaxFixedExponent) {
+    WriteExponentForm(out, value, separator);
+  } else {
+    WriteFixedForm(out, form, pattern, separator);
+  }
+  scope.Restore();
+  return out;
+}

@@ -1,0 +1,32 @@
+// Scaling an extended value by a power of ten with the tables.
+//
+// ScaleByPow10(x, n) for |n| < 5120: splits m = |n| = a + 32*b + 512*c and
+// multiplies (n > 0) or divides (n < 0) x by 10^a, then by 10^(32b) when
+// b > 0, then by 10^(512c) when c > 0, each step rounded to the extended
+// format under the current rounding (the callers hold round to nearest).
+// Overflow gives infinity, underflow a denormal or zero, with the x87 flags
+// raised and faults masked. The first step by 10^0 = 1 is exact and is left
+// out. Does not allocate; never throws.
+#pragma once
+
+#include <cassert>
+
+#include "calc/pow10_tables.h"
+
+inline constexpr int kMaxScaleMagnitude = 5119;
+
+inline long double ScaleByPow10(long double x, int n) {
+  assert(n >= -kMaxScaleMagnitude && n <= kMaxScaleMagnitude);
+  const unsigned m = static_cast<unsigned>(n < 0 ? -n : n);
+  const unsigned a = m % 32, b = (m / 32) % 16, c = m / 512;
+  if (n > 0) {
+    if (a != 0) x = x * kPow10Small[a];
+    if (b != 0) x = x * kPow10Middle[b - 1];
+    if (c != 0) x = x * kPow10Large[c - 1];
+  } else if (n < 0) {
+    if (a != 0) x = x / kPow10Small[a];
+    if (b != 0) x = x / kPow10Middle[b - 1];
+    if (c != 0) x = x / kPow10Large[c - 1];
+  }
+  return x;
+}

@@ -1,0 +1,146 @@
+#include "calc/format_decimal.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+
+#include "calc/errors.h"
+#include "calc/parse_decimal.h"
+#include "test_support.h"
+
+namespace {
+
+struct Row {
+  double value;
+  const char* with_comma;
+  const char* why;
+};
+
+std::ostream& operator<<(std::ostream& os, const Row& r) {
+  return os << r.with_comma << " (" << r.why << ")";
+}
+
+// Each value is the binary64 number nearest the decimal written.
+const Row kRows[] = {
+    {70.76746031746032, "70,77", "the start texts' load"},
+    {0.0, "0,00", "zero"},
+    {-0.0, "0,00", "negative zero: no minus"},
+    {0.5, "0,50", ""},
+    {0.125, "0,13", "a tie at the second decimal goes away from zero"},
+    {-0.125, "-0,13", ""},
+    {0.005, "0,01", "stored value lies just above 0.005"},
+    {0.001, "0,00", ""},
+    {-0.004, "0,00", "rounds to zero: no minus"},
+    {-0.005, "-0,01", ""},
+    {2.675, "2,67", "stored value lies just below 2.675"},
+    {0.994999, "0,99", ""},
+    {0.995, "0,99", "18 digits 994999999999999996"},
+    {99.995, "100,00", "the carry adds an integer digit"},
+    {1234567.891, "1234567,89", "no grouping"},
+    {999999999999999.875, "999999999999999,88", "tie within 18 digits"},
+    {1000000000000000.125, "1000000000000000,12", "18th digit: tie to even"},
+    {999999999999999872.0, "999999999999999872,00", "largest below 10^18"},
+    {1e18, "1E18", "exponent form"},
+    {1.5e20, "1,5E20", ""},
+    {-1e20, "-1E20", ""},
+    {1.7976931348623157e308, "1,79769313486232E308", "15 significant digits"},
+    {4.9e-324, "0,00", "smallest binary64 denormal"},
+    {std::numeric_limits<double>::infinity(), "INF", ""},
+    {-std::numeric_limits<double>::infinity(), "-INF", ""},
+    {std::numeric_limits<double>::quiet_NaN(), "NAN", ""},
+    {-std::numeric_limits<double>::quiet_NaN(), "NAN", "NaN, either sign"},
+};
+
+class FormatRow : public ::testing::TestWithParam<Row> {};
+
+TEST_P(FormatRow, WithCommaAndWithFullStop) {
+  const Row& row = GetParam();
+  {
+    SeparatorScope comma(',');
+    EXPECT_EQ(FormatDecimal("0.00", row.value), row.with_comma);
+  }
+  {
+    SeparatorScope full_stop('.', ',');
+    std::string expected = row.with_comma;
+    for (char& c : expected)
+      if (c == ',') c = '.';
+    EXPECT_EQ(FormatDecimal("0.00", row.value), expected);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FormatRow, ::testing::ValuesIn(kRows));
+
+long double FromBits(std::uint16_t sign_exponent, std::uint64_t significand) {
+  long double x = 0;
+  std::memcpy(&x, &significand, 8);
+  std::memcpy(reinterpret_cast<char*>(&x) + 8, &sign_exponent, 2);
+  return x;
+}
+
+TEST(FormatDecimal, ExtendedOperandsOutsideTheBinary64Set) {
+  SeparatorScope comma(',');
+  struct Case {
+    long double value;
+    const char* expected;
+  } cases[] = {
+      {std::numeric_limits<long double>::max(), "1,18973149535723E4932"},
+      {std::numeric_limits<long double>::min(), "0,00"},
+      {std::numeric_limits<long double>::denorm_min(), "0,00"},
+      {FromBits(0x0000, 0x8000000000000001u), "0,00"},  // pseudo-denormal
+      {FromBits(0x3FFF, 0x4000000000000000u), "NAN"},   // unnormal
+      {FromBits(0x3FFF, 0), "NAN"},                     // pseudo-zero
+      {FromBits(0x7FFF, 0), "NAN"},                     // pseudo-infinity
+      {FromBits(0xFFFF, 0xC000000000000000u), "NAN"},   // negative quiet NaN
+      {1e18L - 0.5L, "1E18"},  // a tie that rounds up to 10^18
+      {999999999999999999.4L, "999999999999999999,00"},
+      {-9.999999999999999e22L, "-1E23"},
+      {123456789012345678901.0L, "1,23456789012346E20"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FormatDecimal("0.00", c.value), c.expected) << Bits(c.value);
+  }
+}
+
+TEST(FormatDecimal, PatternErrors) {
+  SeparatorScope comma(',');
+  try {
+    FormatDecimal(std::string(225, '0'), 1.0L);
+    FAIL() << "a 225-byte pattern was accepted";
+  } catch (const EConvertError& e) {
+    EXPECT_STREQ(e.what(), "Format string too long");
+  }
+  // 224 bytes is still a pattern.
+  EXPECT_EQ(FormatDecimal(std::string(224, '0'), 7.0L), std::string(223, '0') + "7");
+  for (const char* pattern : {"", "#,##0.00", "0.", ".00", "0,00", "x", "0.0000000000000000000"})
+    EXPECT_THROW(FormatDecimal(pattern, 1.0L), EConvertError) << pattern;
+}
+
+TEST(FormatDecimal, OtherDigitPlaceCounts) {
+  SeparatorScope comma(',');
+  EXPECT_EQ(FormatDecimal("0", 70.5L), "71");
+  EXPECT_EQ(FormatDecimal("000", 7.0L), "007");
+  EXPECT_EQ(FormatDecimal("0.0", -0.04L), "0,0");
+  EXPECT_EQ(FormatDecimal("0.000", 2.0005L), "2,001");
+  EXPECT_EQ(FormatDecimal("00.0000", 3.14159265L), "03,1416");
+}
+
+// Formatting and reading back lands within half a unit of the last place.
+TEST(FormatDecimal, ReadsBackWithinHalfACent) {
+  SeparatorScope comma(',');
+  std::mt19937_64 random(70);
+  for (int i = 0; i < 100000; ++i) {
+    const double magnitude = std::ldexp(1.0, static_cast<int>(random() % 120) - 60);
+    const double value = magnitude * (static_cast<double>(random() % 1000000) / 1e6) *
+                         (random() % 2 ? 1 : -1);
+    if (std::fabs(value) >= 1e18) continue;
+    const long double back = ParseDecimal(FormatDecimal("0.00", value));
+    ASSERT_LE(std::fabs(static_cast<double>(back - value)), 0.005 + std::fabs(value) * 1e-17)
+        << value;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,212 @@
+#include "calc/parse_decimal.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <random>
+#include <string>
+
+#include "calc/errors.h"
+#include "test_support.h"
+
+namespace {
+
+struct Accepted {
+  const char* text;
+  long double expected;
+};
+
+std::ostream& operator<<(std::ostream& os, const Accepted& c) {
+  return os << "'" << c.text << "'";
+}
+
+class ParseWithComma : public ::testing::TestWithParam<Accepted> {
+ protected:
+  SeparatorScope separator_{','};
+};
+
+TEST_P(ParseWithComma, GivesTheExpectedValueBitForBit) {
+  const Accepted& c = GetParam();
+  EXPECT_EQ(Bits(ParseDecimal(c.text)), Bits(c.expected));
+}
+
+// Decimal literals below are rounded by the compiler to the nearest extended
+// value, which is what these texts must give.
+INSTANTIATE_TEST_SUITE_P(
+    Values, ParseWithComma,
+    ::testing::Values(
+        Accepted{"63,00", 63.0L}, Accepted{"1,90", 1.9L},
+        Accepted{"975,00", 975.0L}, Accepted{" 12 ", 12.0L},
+        Accepted{"   12   ", 12.0L}, Accepted{"5,", 5.0L},
+        Accepted{",5", 0.5L}, Accepted{",", 0.0L}, Accepted{"-,", -0.0L},
+        Accepted{"-0", -0.0L}, Accepted{"+5", 5.0L}, Accepted{"-63", -63.0L},
+        Accepted{"1,5E3", 1500.0L}, Accepted{"1,5e3", 1500.0L},
+        Accepted{"1,9e-2", 0.019L}, Accepted{"1E", 1.0L},
+        Accepted{"1E+", 1.0L}, Accepted{"1e-", 1.0L}, Accepted{",E5", 0.0L},
+        Accepted{"1E0000000003", 1000.0L}, Accepted{"1E-4999", 0.0L},
+        Accepted{"0E4999", 0.0L}, Accepted{"-1E-4999", -0.0L},
+        Accepted{"007,50", 7.5L}, Accepted{"0,1", 0.1L},
+        Accepted{"123456789,0123456789", 123456789.0123456789L},
+        // 2^64 and 2^64 + 1: the first value that needs rounding is a tie,
+        // which goes to even.
+        Accepted{"18446744073709551616", 0x1p64L},
+        Accepted{"18446744073709551617", 0x1p64L},
+        Accepted{"18446744073709551615", 0xFFFFFFFFFFFFFFFFp0L},
+        Accepted{"1E27", 1e27L}, Accepted{"1E-27", 1e-27L},
+        // Smallest extended denormal and a value below half of it.
+        Accepted{"3,6452E-4951", 0x1p-16445L}, Accepted{"1E-4952", 0.0L}));
+
+struct Refused {
+  std::string text;
+};
+
+std::ostream& operator<<(std::ostream& os, const Refused& c) {
+  return os << "'" << c.text.substr(0, 40) << (c.text.size() > 40 ? "…'" : "'");
+}
+
+class RefuseWithComma : public ::testing::TestWithParam<Refused> {
+ protected:
+  SeparatorScope separator_{','};
+};
+
+TEST_P(RefuseWithComma, ThrowsEConvertErrorQuotingTheWholeText) {
+  const std::string& text = GetParam().text;
+  try {
+    ParseDecimal(text);
+    FAIL() << "accepted";
+  } catch (const EConvertError& e) {
+    // Message(), not what(): a text may hold a NUL byte.
+    EXPECT_EQ(e.Message(), "'" + text + "' is not a valid floating point value");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, RefuseWithComma,
+    ::testing::Values(
+        Refused{"1.90"}, Refused{"1.000,00"}, Refused{"1 000"},
+        Refused{"   "}, Refused{""}, Refused{"\t12"}, Refused{"12\t"},
+        Refused{"12\n"}, Refused{"+"}, Refused{"-"}, Refused{"--5"},
+        Refused{"+-5"}, Refused{"- 5"}, Refused{"E5"}, Refused{"e"},
+        Refused{"1,19E4932"}, Refused{"1E4999"}, Refused{"1E5000"},
+        Refused{"1E-5000"}, Refused{"0E5000"}, Refused{"1E00005000"},
+        Refused{"1,,5"}, Refused{"1,5,"}, Refused{"1e5e5"},
+        Refused{"1E 5"}, Refused{"1 E5"}, Refused{"0x10"}, Refused{"inf"},
+        Refused{"nan"}, Refused{"12\xC2\xA0"}, Refused{"\xEF\xBC\x91\xEF\xBC\x92"},
+        Refused{"1\xC2\xB2"}, Refused{std::string("12\0", 3)},
+        Refused{std::string(4933, '9')},
+        Refused{"," + std::string(5000, '9')},
+        Refused{"1" + std::string(99999, '0')}));
+
+TEST(ParseDecimal, LargeMagnitudesNearTheTopOfTheExtendedRange) {
+  SeparatorScope comma(',');
+  for (const char* text : {"1E4932", "1,18E4932", "1E400"}) {
+    const long double value = ParseDecimal(text);
+    EXPECT_TRUE(std::isfinite(value)) << text;
+  }
+  EXPECT_NEAR(static_cast<double>(ParseDecimal("1,18E4932") / 1e4932L), 1.18, 1e-15);
+  const std::string ten_to_4932 = "1" + std::string(4932, '0');
+  const long double value = ParseDecimal(ten_to_4932);
+  EXPECT_NEAR(static_cast<double>(value / 1e4932L), 1.0, 1e-15);
+}
+
+TEST(ParseDecimal, ManyFractionDigitsScaleBelowTheNormalRange) {
+  SeparatorScope comma(',');
+  const std::string ones = "," + std::string(300, '1');
+  const long double tiny = ParseDecimal(ones + "E-4819");
+  ASSERT_GT(tiny, 0.0L);
+  EXPECT_NEAR(static_cast<double>(tiny / 1.1111111111111111111e-4820L), 1.0, 1e-12);
+  // Scale -5130: past the tables' reach, the value is zero.
+  EXPECT_EQ(Bits(ParseDecimal(ones + "E-4830")), Bits(0.0L));
+  EXPECT_EQ(Bits(ParseDecimal("-" + ones + "E-4830")), Bits(-0.0L));
+}
+
+TEST(ParseDecimal, ScaleOf5119IsAppliedAnd5120GivesZero) {
+  SeparatorScope comma(',');
+  // The accumulator holds 10^320 in both texts; only the count of fraction
+  // digits differs.
+  const std::string at_5119 =
+      "1" + std::string(200, '0') + "," + std::string(120, '0') + "E-4999";
+  const std::string at_5120 =
+      "1" + std::string(199, '0') + "," + std::string(121, '0') + "E-4999";
+  const long double kept = ParseDecimal(at_5119);
+  EXPECT_GT(kept, 0.0L);
+  EXPECT_NEAR(static_cast<double>(kept / 1e-4799L), 1.0, 1e-15);
+  EXPECT_EQ(Bits(ParseDecimal(at_5120)), Bits(0.0L));
+}
+
+TEST(ParseDecimal, DenormalResultsStayDenormal) {
+  SeparatorScope comma(',');
+  const long double value = ParseDecimal("1E-4940");
+  EXPECT_EQ(std::fpclassify(value), FP_SUBNORMAL);
+  EXPECT_NEAR(static_cast<double>(value / 1e-4940L), 1.0, 1e-8);
+}
+
+TEST(ParseDecimal, AHundredThousandDigits) {
+  SeparatorScope comma(',');
+  const std::string leading_zeros = std::string(100000, '0') + "1,5";
+  EXPECT_EQ(Bits(ParseDecimal(leading_zeros)), Bits(1.5L));
+  const std::string small = "," + std::string(99999, '0') + "1";
+  EXPECT_EQ(Bits(ParseDecimal(small)), Bits(0.0L));
+}
+
+TEST(ParseDecimal, FullStopSeparator) {
+  SeparatorScope full_stop('.', ',');
+  EXPECT_EQ(Bits(ParseDecimal("1.90")), Bits(1.9L));
+  EXPECT_EQ(Bits(ParseDecimal("63.00")), Bits(63.0L));
+  try {
+    ParseDecimal("63,00");
+    FAIL() << "63,00 accepted with a full stop as separator";
+  } catch (const EConvertError& e) {
+    EXPECT_STREQ(e.what(), "'63,00' is not a valid floating point value");
+  }
+}
+
+// Beyond 19 significant digits each step rounds; the integer shortcut the
+// accumulation takes below 2^64 must not change a bit of that. The
+// reference here is the accumulation done entirely in extended precision.
+TEST(ParseDecimal, LongDigitStringsMatchPlainExtendedAccumulation) {
+  SeparatorScope comma(',');
+  std::mt19937_64 random(20261215);
+  for (int round = 0; round < 20000; ++round) {
+    const int length = 17 + static_cast<int>(random() % 12);
+    std::string text;
+    long double reference = 0;
+    for (int i = 0; i < length; ++i) {
+      const int digit = (i == 0 ? 1 + random() % 9 : random() % 10);
+      text += static_cast<char>('0' + digit);
+      reference = reference * 10.0L;
+      reference = reference + static_cast<long double>(digit);
+    }
+    ASSERT_EQ(Bits(ParseDecimal(text)), Bits(reference)) << text;
+  }
+}
+
+// Up to 19 significant digits and a scale within +-27 the result is the
+// nearest extended value, which glibc's strtold also gives.
+TEST(ParseDecimal, ShortTextsAreCorrectlyRoundedAsStrtoldSays) {
+  SeparatorScope comma(',');
+  std::mt19937_64 random(4932);
+  for (int round = 0; round < 50000; ++round) {
+    const int digits = 1 + static_cast<int>(random() % 19);
+    std::string mantissa;
+    for (int i = 0; i < digits; ++i) mantissa += static_cast<char>('0' + random() % 10);
+    const int fraction = static_cast<int>(random() % (digits + 1));
+    const int max_exponent = 27 - (fraction > 0 ? 0 : 0);
+    const int exponent = static_cast<int>(random() % (2 * max_exponent + 1)) - max_exponent;
+    const int scale = exponent - fraction;
+    if (scale < -27 || scale > 27) continue;
+    std::string with_comma = mantissa, with_point = mantissa;
+    if (fraction > 0) {
+      with_comma.insert(digits - fraction, ",");
+      with_point.insert(digits - fraction, ".");
+    }
+    const std::string suffix = "E" + std::to_string(exponent);
+    with_comma += suffix;
+    with_point += suffix;
+    const long double expected = std::strtold(with_point.c_str(), nullptr);
+    ASSERT_EQ(Bits(ParseDecimal(with_comma)), Bits(expected)) << with_comma;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,84 @@
+// Every table entry against the power of ten computed here with exact big
+// integers and rounded to the extended format, ties to even.
+#include "calc/pow10_tables.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+// Little-endian base-2^32 natural number; just enough for 10^k.
+class BigNatural {
+ public:
+  explicit BigNatural(std::uint32_t v) : limbs_{v} {}
+
+  void MultiplyBy(std::uint32_t factor) {
+    std::uint64_t carry = 0;
+    for (std::uint32_t& limb : limbs_) {
+      const std::uint64_t product = std::uint64_t{limb} * factor + carry;
+      limb = static_cast<std::uint32_t>(product);
+      carry = product >> 32;
+    }
+    if (carry != 0) limbs_.push_back(static_cast<std::uint32_t>(carry));
+  }
+
+  int BitLength() const {
+    const std::uint32_t top = limbs_.back();
+    return 32 * static_cast<int>(limbs_.size() - 1) + (32 - __builtin_clz(top));
+  }
+
+  bool Bit(int i) const {
+    return i >= 0 && (limbs_[static_cast<std::size_t>(i / 32)] >> (i % 32)) & 1;
+  }
+
+  bool AnyBitBelow(int i) const {
+    for (int j = 0; j < i; ++j)
+      if (Bit(j)) return true;
+    return false;
+  }
+
+ private:
+  std::vector<std::uint32_t> limbs_;
+};
+
+// Nearest extended value, ties to even, built from its significand bits.
+long double NearestExtended(const BigNatural& n) {
+  const int length = n.BitLength();
+  const int dropped = length > 64 ? length - 64 : 0;
+  std::uint64_t significand = 0;
+  for (int i = length - 1; i >= dropped; --i)
+    significand = (significand << 1) | (n.Bit(i) ? 1 : 0);
+  bool round_up = false;
+  if (dropped > 0) {
+    const bool half = n.Bit(dropped - 1);
+    const bool sticky = n.AnyBitBelow(dropped - 1);
+    round_up = half && (sticky || (significand & 1));
+  }
+  long double value = std::ldexp(static_cast<long double>(significand), dropped);
+  if (round_up) value += std::ldexp(1.0L, dropped);  // exact: one unit in the last place
+  return value;
+}
+
+long double ExactPower(int k) {
+  BigNatural n(1);
+  for (int i = 0; i < k; ++i) n.MultiplyBy(10);
+  return NearestExtended(n);
+}
+
+TEST(Pow10Tables, EveryEntryIsTheNearestExtendedValue) {
+  for (int a = 0; a < 32; ++a) EXPECT_EQ(kPow10Small[a], ExactPower(a)) << "1e" << a;
+  for (int b = 1; b <= 15; ++b)
+    EXPECT_EQ(kPow10Middle[b - 1], ExactPower(32 * b)) << "1e" << 32 * b;
+  for (int c = 1; c <= 9; ++c)
+    EXPECT_EQ(kPow10Large[c - 1], ExactPower(512 * c)) << "1e" << 512 * c;
+}
+
+TEST(Pow10Tables, EntriesUpTo1e27AreExactIntegers) {
+  long double power = 1;
+  for (int a = 0; a <= 27; ++a, power *= 10) EXPECT_EQ(kPow10Small[a], power) << a;
+}
+
+}  // namespace

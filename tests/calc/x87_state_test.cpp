@@ -1,0 +1,110 @@
+// The conversions run with their own floating-point setting and hand the
+// caller's back untouched.
+#include <gtest/gtest.h>
+#include <xmmintrin.h>
+
+#include <string>
+
+#include "calc/breaking_load.h"
+#include "calc/errors.h"
+#include "calc/format_decimal.h"
+#include "calc/parse_decimal.h"
+#include "calc/x87_state.h"
+#include "test_support.h"
+
+namespace {
+
+// Puts the x87 into an unusual state for the length of a test.
+class CallerState : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_cw_ = x87::ControlWord();
+    saved_mxcsr_ = _mm_getcsr();
+  }
+  void TearDown() override {
+    x87::ClearFlags();
+    x87::LoadControlWord(saved_cw_);
+    _mm_setcsr(saved_mxcsr_);
+  }
+  void Enter(std::uint16_t cw, std::uint16_t flags) {
+    x87::ClearFlags();
+    x87::LoadControlWord(cw);
+    if (flags != 0) x87::SetFlags(flags);
+  }
+  std::uint16_t Flags() { return x87::StatusWord() & x87::kStatusFlagBits; }
+
+  std::uint16_t saved_cw_ = 0;
+  unsigned saved_mxcsr_ = 0;
+  SeparatorScope comma_{','};
+};
+
+struct Setting {
+  const char* name;
+  std::uint16_t cw;
+  std::uint16_t flags;
+};
+
+// 53-bit precision rounding towards zero; 24-bit rounding up; the program's
+// own setting with a stale flag; overflow and invalid unmasked (no flag may
+// be pending then).
+const Setting kSettings[] = {
+    {"double-precision-truncating", 0x0E7F, 0},
+    {"single-precision-upwards", 0x087F, x87::kInexact},
+    {"default-with-stale-flags", 0x037F, x87::kUnderflow | x87::kInexact},
+    {"overflow-and-invalid-unmasked", 0x0376, 0},
+};
+
+TEST_F(CallerState, ConversionsIgnoreAndRestoreTheCallersSetting) {
+  for (const Setting& s : kSettings) {
+    SCOPED_TRACE(s.name);
+    Enter(s.cw, s.flags);
+    const long double parsed = ParseDecimal("1,90");
+    const std::uint16_t cw_after_parse = x87::ControlWord();
+    const std::uint16_t flags_after_parse = Flags();
+    std::string formatted = FormatDecimal("0.00", 2.675);
+    const std::uint16_t cw_after_format = x87::ControlWord();
+    const std::uint16_t flags_after_format = Flags();
+    std::string load = CalculateBreakingLoad("63,00", "1,90", "1,90", "975,00");
+    const std::uint16_t cw_after_load = x87::ControlWord();
+    const std::uint16_t flags_after_load = Flags();
+    bool refused = false;
+    try {
+      ParseDecimal("1E4999");  // overflows inside, masked
+    } catch (const EConvertError&) {
+      refused = true;
+    }
+    const std::uint16_t cw_after_refusal = x87::ControlWord();
+    const std::uint16_t flags_after_refusal = Flags();
+    x87::ClearFlags();
+    x87::LoadControlWord(saved_cw_);
+
+    EXPECT_EQ(Bits(parsed), Bits(1.9L));
+    EXPECT_EQ(formatted, "2,67");
+    EXPECT_EQ(load, "70,77 kgf");
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(cw_after_parse, s.cw);
+    EXPECT_EQ(cw_after_format, s.cw);
+    EXPECT_EQ(cw_after_load, s.cw);
+    EXPECT_EQ(cw_after_refusal, s.cw);
+    EXPECT_EQ(flags_after_parse, s.flags);
+    EXPECT_EQ(flags_after_format, s.flags);
+    EXPECT_EQ(flags_after_load, s.flags);
+    EXPECT_EQ(flags_after_refusal, s.flags);
+  }
+}
+
+TEST_F(CallerState, FailedCommandsLeaveTheCallersFlagsAndNoSseChange) {
+  // SSE flags left by other code (Qt's double arithmetic, say) are neither
+  // acted on nor cleared.
+  _mm_setcsr(saved_mxcsr_ | 0x3F);
+  const unsigned mxcsr = _mm_getcsr();
+  Enter(0x037F, 0);
+  EXPECT_THROW(CalculateBreakingLoad("0", "1,90", "1,90", "975,00"), EZeroDivide);
+  EXPECT_EQ(Flags(), 0);
+  EXPECT_THROW(CalculateBreakingLoad("1E400", "1,90", "1,90", "975,00"), EOverflow);
+  EXPECT_EQ(Flags(), 0);
+  EXPECT_EQ(CalculateBreakingLoad("63,00", "1,90", "1,90", "975,00"), "70,77 kgf");
+  EXPECT_EQ(_mm_getcsr(), mxcsr);
+}
+
+}  // namespace
