@@ -3,7 +3,9 @@
 #include <cassert>
 #include <cstring>
 
+#include "calc/exact_scale.h"
 #include "calc/scale_pow10.h"
+#include "calc/x87_state.h"
 
 namespace {
 
@@ -53,6 +55,43 @@ void WriteEighteenDigits(std::uint64_t v, char* out) {
   }
 }
 
+constexpr std::uint64_t kTenTo18 = 1000000000000000000u;
+
+// Steps 3 to 4 on the x87: scale by 10^scale, round to an integer, bring
+// 10^18 and above back by a division by 10, round again.
+std::uint64_t EighteenDigitsX87(long double magnitude, int scale, int& exponent) {
+  x87::ComputingScope computing;
+  x87::Settle(magnitude);
+  long double scaled = RoundToInteger(ScaleByPow10(magnitude, scale));
+  if (scaled >= 1e18L) {
+    scaled = scaled / 10.0L;
+    ++exponent;
+  }
+  scaled = RoundToInteger(scaled);
+  return StoreInteger(scaled);
+}
+
+// The same steps in integers, for 0 <= scale <= 19: one rounded
+// multiplication by an exact power of ten, then the roundings to integers.
+// The scaled value lies below 2.4 * 10^18, so after a division by 10 the
+// extended grid is 2^-6 or finer and only an exact half can be a tie.
+std::uint64_t EighteenDigitsExact(std::uint64_t significand, int p, int scale,
+                                  int& exponent) {
+  const ExactExtended x = NearestScaledInteger(significand, scale);
+  const int shift = 63 - p - x.exponent;  // scaled = x.significand / 2^shift
+  assert(shift > 0 && shift < 64);
+  const std::uint64_t whole = x.significand >> shift;
+  const std::uint64_t rest = x.significand & ((std::uint64_t{1} << shift) - 1);
+  const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+  std::uint64_t rounded = whole + ((rest > half || (rest == half && (whole & 1))) ? 1 : 0);
+  if (rounded >= kTenTo18) {
+    const std::uint64_t tenth = rounded / 10, digit = rounded % 10;
+    rounded = tenth + ((digit > 5 || (digit == 5 && (tenth & 1))) ? 1 : 0);
+    ++exponent;
+  }
+  return rounded;
+}
+
 DecimalForm Zero() { return DecimalForm{}; }
 
 void SetLength(DecimalForm& form, int length) {
@@ -67,7 +106,9 @@ void SetLength(DecimalForm& form, int length) {
 
 }  // namespace
 
-DecimalForm ToDecimalForm(long double value, int precision, int decimals) {
+namespace {
+
+DecimalForm Convert(long double value, int precision, int decimals, bool integer_shortcut) {
   assert(precision >= 1 && precision <= kDecimalFormDigits);
   assert(decimals == kUnlimitedDecimals ||
          (decimals >= 0 && decimals <= kDecimalFormDigits));
@@ -97,14 +138,12 @@ DecimalForm ToDecimalForm(long double value, int precision, int decimals) {
   const int p = exponent_field - kExponentBias;
   int exponent = ((p * 19728) >> 16) + 1;
 
-  long double magnitude = negative ? -value : value;
-  long double scaled = RoundToInteger(ScaleByPow10(magnitude, kDecimalFormDigits - exponent));
-  if (scaled >= 1e18L) {
-    scaled = scaled / 10.0L;
-    ++exponent;
-  }
-  scaled = RoundToInteger(scaled);
-  WriteEighteenDigits(StoreInteger(scaled), form.digits);
+  const int scale = kDecimalFormDigits - exponent;
+  const std::uint64_t eighteen =
+      integer_shortcut && scale >= 0 && scale <= kMaxExactScale
+          ? EighteenDigitsExact(bits.significand, p, scale, exponent)
+          : EighteenDigitsX87(negative ? -value : value, scale, exponent);
+  WriteEighteenDigits(eighteen, form.digits);
   form.negative = negative;
   form.exponent = static_cast<std::int16_t>(exponent);
 
@@ -132,4 +171,14 @@ DecimalForm ToDecimalForm(long double value, int precision, int decimals) {
   }
   SetLength(form, cut);
   return form;
+}
+
+}  // namespace
+
+DecimalForm ToDecimalForm(long double value, int precision, int decimals) {
+  return Convert(value, precision, decimals, true);
+}
+
+DecimalForm ToDecimalFormOnX87(long double value, int precision, int decimals) {
+  return Convert(value, precision, decimals, false);
 }

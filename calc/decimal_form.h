@@ -4,8 +4,8 @@
 // The magnitude is 0.d1d2d3... x 10^exponent (70.77: digits "7077",
 // exponent 2; 0.05: digits "5", exponent -1).
 //
-// Conversion, under round to nearest with a 64-bit significand (the caller
-// holds that setting):
+// Conversion, each step rounded to nearest with a 64-bit significand,
+// whatever the caller's x87 setting (which is left as it was, flags too):
 //   1. Exponent field zero (zero, denormal, pseudo-denormal): zero. Exponent
 //      field all ones: an infinity when the significand is the integer bit
 //      alone, otherwise a NaN. An unnormal or pseudo-zero (integer bit clear
@@ -24,7 +24,8 @@
 //      carry past the first digit, gives the single digit 1 and E + 1);
 //      below 5 the digits before it stay. Trailing zeros are dropped.
 // So the value is first brought to 18 significant digits, ties to even, and
-// then rounded half away from zero at the cut.
+// then rounded half away from zero at the cut. Steps 3 and 4 run on the x87,
+// or in integers where that gives the same bits (a scale of 10^0..10^19).
 //
 // Zero has no digits, exponent 0 and is not negative; a NaN is never
 // negative. Raises no fault for any operand (faults masked); does not
@@ -48,3 +49,7 @@ struct DecimalForm {
 // precision: 1..18 significant digits; decimals: 0..18 places after the
 // point, or kUnlimitedDecimals.
 DecimalForm ToDecimalForm(long double value, int precision, int decimals);
+
+// The same conversion with every step on the x87, for checking the integer
+// shortcut against it.
+DecimalForm ToDecimalFormOnX87(long double value, int precision, int decimals);

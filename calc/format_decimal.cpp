@@ -5,7 +5,6 @@
 #include "calc/decimal_form.h"
 #include "calc/errors.h"
 #include "calc/number_separators.h"
-#include "calc/x87_state.h"
 
 namespace {
 
@@ -102,7 +101,6 @@ std::string FormatDecimal(std::string_view pattern_text, long double value) {
   const char separator = DecimalSeparator;
 
   std::string out;
-  x87::ComputingScope scope;
   const DecimalForm form = ToDecimalForm(value, kFixedPrecision, pattern.decimals);
   if (form.exponent == kInfinityExponent || form.exponent == kNaNExponent ||
       form.exponent > kMaxFixedExponent) {
@@ -110,6 +108,5 @@ std::string FormatDecimal(std::string_view pattern_text, long double value) {
   } else {
     WriteFixedForm(out, form, pattern, separator);
   }
-  scope.Restore();
   return out;
 }

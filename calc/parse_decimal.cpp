@@ -3,9 +3,11 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "calc/errors.h"
+#include "calc/exact_scale.h"
 #include "calc/number_separators.h"
 #include "calc/scale_pow10.h"
 #include "calc/x87_state.h"
@@ -27,34 +29,41 @@ constexpr int kExponentReadLimit = 500;
 // Gathers every digit into one accumulator: x10 then +digit, each step
 // rounded to the extended format. While the running value stays below 2^64
 // both steps are exact, so it is kept as an integer until the next step
-// would leave that range; from there on the x87 does the rounding.
+// would leave that range; from there on the x87 does the rounding, under
+// the computing setting, which is entered at that moment.
 class DigitAccumulator {
  public:
+  explicit DigitAccumulator(std::optional<x87::ComputingScope>& scope) : scope_(scope) {}
+
   void Add(unsigned digit) {
     if (!extended_) {
       if (whole_ <= (std::numeric_limits<std::uint64_t>::max() - digit) / 10) {
         whole_ = whole_ * 10 + digit;
         return;
       }
+      if (!scope_) scope_.emplace();
       value_ = static_cast<long double>(whole_);
+      x87::Settle(value_);
       extended_ = true;
     }
     value_ = value_ * 10.0L;
     value_ = value_ + kDigitValue[digit];
   }
 
-  long double Value() const {
-    return extended_ ? value_ : static_cast<long double>(whole_);
-  }
+  bool Extended() const { return extended_; }
+  std::uint64_t Whole() const { return whole_; }
+  long double Value() const { return value_; }
 
  private:
+  std::optional<x87::ComputingScope>& scope_;
   std::uint64_t whole_ = 0;
   long double value_ = 0;
   bool extended_ = false;
 };
 
 // Reads `text` with `separator` as the decimal separator. Returns false when
-// the text is refused; runs inside the caller's computing scope.
+// the text is refused. The x87 is used, under its own scope, only where an
+// integer shortcut cannot give the same bits.
 bool Convert(std::string_view text, char separator, long double& result) {
   const char* p = text.data();
   const char* const end = p + text.size();
@@ -67,7 +76,8 @@ bool Convert(std::string_view text, char separator, long double& result) {
     ++p;
   }
 
-  DigitAccumulator accumulator;
+  std::optional<x87::ComputingScope> scope;
+  DigitAccumulator accumulator(scope);
   bool stepped = false;
   while (p != end && IsDigit(*p)) {
     accumulator.Add(static_cast<unsigned>(*p - '0'));
@@ -106,10 +116,27 @@ bool Convert(std::string_view text, char separator, long double& result) {
   while (p != end && *p == ' ') ++p;
   if (p != end) return false;
 
-  long double value = accumulator.Value();
+  const std::int64_t scale = exponent - fraction_digits;
+
+  if (!accumulator.Extended()) {
+    const std::uint64_t whole = accumulator.Whole();
+    if (whole == 0) {
+      result = negative ? -0.0L : 0.0L;
+      return true;
+    }
+    if (scale >= -kMaxExactScale && scale <= kMaxExactScale) {
+      result = ToLongDouble(NearestScaledInteger(whole, static_cast<int>(scale)), negative);
+      return true;
+    }
+  }
+
+  if (!scope) scope.emplace();
+  long double value = accumulator.Extended()
+                          ? accumulator.Value()
+                          : static_cast<long double>(accumulator.Whole());
+  x87::Settle(value);
   bool overflowed = std::isinf(value);
 
-  const std::int64_t scale = exponent - fraction_digits;
   if (scale < -kMaxScaleMagnitude) {
     value = 0;
   } else if (scale != 0) {
@@ -118,8 +145,8 @@ bool Convert(std::string_view text, char separator, long double& result) {
   }
 
   if (negative) value = -value;
+  x87::Settle(value);
   if (overflowed) return false;
-
   result = value;
   return true;
 }
@@ -129,13 +156,7 @@ bool Convert(std::string_view text, char separator, long double& result) {
 long double ParseDecimal(std::string_view text) {
   const char separator = DecimalSeparator;
   long double result = 0;
-  bool accepted;
-  {
-    x87::ComputingScope scope;
-    accepted = Convert(text, separator, result);
-    x87::Settle(result);
-    scope.Restore();
-  }
+  const bool accepted = Convert(text, separator, result);
   if (!accepted) {
     std::string message;
     message.reserve(text.size() + 40);
