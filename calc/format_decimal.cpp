@@ -36,53 +36,68 @@ bool ParsePattern(std::string_view text, Pattern& pattern) {
          pattern.decimals <= kDecimalFormDigits;
 }
 
-void AppendExponent(std::string& out, int exponent) {
-  if (exponent < 0) {
-    out += '-';
-    exponent = -exponent;
-  }
-  char buffer[8];
-  int n = 0;
-  do {
-    buffer[n++] = static_cast<char>('0' + exponent % 10);
-    exponent /= 10;
-  } while (exponent != 0);
-  while (n > 0) out += buffer[--n];
-}
+// Longest result: a 224-place pattern, a sign, 18 digits, the separator.
+constexpr std::size_t kMaxResult = kMaxPatternLength + 2 * kDecimalFormDigits + 8;
 
-void WriteExponentForm(std::string& out, long double value, char separator) {
+class Writer {
+ public:
+  void Put(char c) { *end_++ = c; }
+  void Put(const char* text, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) *end_++ = text[i];
+  }
+  void PutInteger(int value) {
+    if (value < 0) {
+      Put('-');
+      value = -value;
+    }
+    char digits[8];
+    int n = 0;
+    do {
+      digits[n++] = static_cast<char>('0' + value % 10);
+      value /= 10;
+    } while (value != 0);
+    while (n > 0) Put(digits[--n]);
+  }
+  std::string Text() const { return std::string(buffer_, static_cast<std::size_t>(end_ - buffer_)); }
+
+ private:
+  char buffer_[kMaxResult];
+  char* end_ = buffer_;
+};
+
+void WriteExponentForm(Writer& out, long double value, char separator) {
   const DecimalForm form =
       ToDecimalForm(value, kExponentPrecision, kUnlimitedDecimals);
   if (form.exponent == kNaNExponent) {
-    out += "NAN";
+    out.Put("NAN", 3);
     return;
   }
-  if (form.negative) out += '-';
+  if (form.negative) out.Put('-');
   if (form.exponent == kInfinityExponent) {
-    out += "INF";
+    out.Put("INF", 3);
     return;
   }
-  out += form.digits[0];
+  out.Put(form.digits[0]);
   if (form.length > 1) {
-    out += separator;
-    out.append(form.digits + 1, form.length - 1);
+    out.Put(separator);
+    out.Put(form.digits + 1, form.length - 1u);
   }
-  out += 'E';
-  AppendExponent(out, form.exponent - 1);
+  out.Put('E');
+  out.PutInteger(form.exponent - 1);
 }
 
-void WriteFixedForm(std::string& out, const DecimalForm& form,
-                    const Pattern& pattern, char separator) {
-  if (form.negative) out += '-';
+void WriteFixedForm(Writer& out, const DecimalForm& form, const Pattern& pattern,
+                    char separator) {
+  if (form.negative) out.Put('-');
   const int integer_digits = form.length == 0 || form.exponent < 1 ? 0 : form.exponent;
-  for (int i = integer_digits; i < pattern.integer_places; ++i) out += '0';
+  for (int i = integer_digits; i < pattern.integer_places; ++i) out.Put('0');
   for (int i = 0; i < integer_digits; ++i)
-    out += i < form.length ? form.digits[i] : '0';
+    out.Put(i < form.length ? form.digits[i] : '0');
   if (pattern.decimals == 0) return;
-  out += separator;
+  out.Put(separator);
   for (int j = 0; j < pattern.decimals; ++j) {
     const int index = form.exponent + j;
-    out += index >= 0 && index < form.length ? form.digits[index] : '0';
+    out.Put(index >= 0 && index < form.length ? form.digits[index] : '0');
   }
 }
 
@@ -100,7 +115,7 @@ std::string FormatDecimal(std::string_view pattern_text, long double value) {
   }
   const char separator = DecimalSeparator;
 
-  std::string out;
+  Writer out;
   const DecimalForm form = ToDecimalForm(value, kFixedPrecision, pattern.decimals);
   if (form.exponent == kInfinityExponent || form.exponent == kNaNExponent ||
       form.exponent > kMaxFixedExponent) {
@@ -108,5 +123,5 @@ std::string FormatDecimal(std::string_view pattern_text, long double value) {
   } else {
     WriteFixedForm(out, form, pattern, separator);
   }
-  return out;
+  return out.Text();
 }
