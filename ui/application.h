@@ -1,0 +1,72 @@
+// The application object: title, icon, the main window, and the catching and
+// reporting of every error that escapes the handling of an event.
+#pragma once
+
+#include <QApplication>
+#include <QByteArrayView>
+#include <QPointer>
+#include <QString>
+
+#include <exception>
+#include <string>
+#include <string_view>
+
+// Flags and result of ApplicationMessageBox, as the error box uses them.
+inline constexpr unsigned MB_OK = 0x00000000;
+inline constexpr unsigned MB_ICONSTOP = 0x00000010;
+inline constexpr int IDOK = 1;
+
+class TApplication : public QApplication {
+  Q_OBJECT
+
+ public:
+  // argc must outlive the object (QApplication keeps a reference to it).
+  TApplication(int& argc, char** argv);
+  ~TApplication() override;
+
+  // The executable's file name without directory, cut at its first ".",
+  // every character after the first lower-cased: "BEAM.CALC" gives "Beam".
+  static QString TitleFromExecutablePath(QByteArrayView path);
+
+  // The error box's text: a "." is appended when the message is not empty
+  // and its last byte, unsigned, is greater than '.' (0x2E).
+  static std::string WithFullStop(std::string_view message);
+
+  const QString& Title() const { return title_; }
+
+  // The first form made becomes the main window; the application deletes it
+  // when it is deleted itself, unless it is gone already.
+  void SetMainForm(QWidget* form);
+  QWidget* MainForm() const { return main_form_; }
+
+  // Every event is delivered inside a catch; an error that escapes its
+  // handling goes to ReportError and the loop goes on. A LocaleChange sent to
+  // the application first re-reads the user's regional number settings.
+  bool notify(QObject* receiver, QEvent* event) override;
+
+  // Reports `error` (caught while `sender` handled an event; the sender is
+  // not used for the report): ends any mouse grab and pressed button, shows
+  // nothing for EAbort, an error box for everything else. Never throws.
+  void ReportError(QObject* sender, std::exception_ptr error) noexcept;
+
+  // The error box for an error's message, captioned with the title.
+  void ShowError(const std::exception& error);
+
+  // A box owned by the application: application-modal (no other window of
+  // the application takes mouse or keyboard while it is up), on the active
+  // window's screen; the active window is activated again when it closes.
+  // Returns the identifier of the button pressed (IDOK).
+  int ApplicationMessageBox(const QString& text, const QString& caption,
+                            unsigned flags);
+
+ private:
+  void CancelMode();
+
+  QString title_;
+  QPointer<QWidget> main_form_;
+};
+
+// The application object, or nullptr when there is none.
+inline TApplication* Application() {
+  return qobject_cast<TApplication*>(QCoreApplication::instance());
+}

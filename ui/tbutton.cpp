@@ -1,0 +1,46 @@
+#include "ui/tbutton.h"
+
+#include <QKeyEvent>
+
+TButton::TButton(QWidget* parent) : QPushButton(parent) {
+  setFocusPolicy(Qt::StrongFocus);
+  setAutoDefault(false);
+  setDefault(false);
+}
+
+void TButton::keyPressEvent(QKeyEvent* event) {
+  const Qt::KeyboardModifiers modifiers =
+      event->modifiers() & ~Qt::KeypadModifier;
+  if (modifiers == Qt::NoModifier) {
+    switch (event->key()) {
+      case Qt::Key_Return:
+      case Qt::Key_Enter:
+        // Handled here alone: QPushButton would click a default-looking
+        // button on its own as well.
+        click();
+        return;
+      case Qt::Key_Left:
+      case Qt::Key_Up:
+        focusNextPrevChild(false);
+        return;
+      case Qt::Key_Right:
+      case Qt::Key_Down:
+        focusNextPrevChild(true);
+        return;
+      default:
+        break;
+    }
+  }
+  QPushButton::keyPressEvent(event);
+}
+
+void TButton::focusInEvent(QFocusEvent* event) {
+  // The heavier frame shows where Enter goes.
+  setDefault(true);
+  QPushButton::focusInEvent(event);
+}
+
+void TButton::focusOutEvent(QFocusEvent* event) {
+  setDefault(false);
+  QPushButton::focusOutEvent(event);
+}

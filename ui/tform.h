@@ -1,0 +1,83 @@
+// The window kind every form of the program derives from: a top-level window
+// whose client area scrolls when it is smaller than what the controls
+// occupy, built from a layout description. A form's class adds the fields
+// the layout fills by name and the handlers it binds by name.
+#pragma once
+
+#include <QColor>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+
+class QScrollArea;
+
+class TForm : public QWidget {
+  Q_OBJECT
+  Q_PROPERTY(QString Caption READ windowTitle WRITE setWindowTitle)
+  // The window's outer rectangle, frame and title bar included.
+  Q_PROPERTY(int Left READ Left WRITE SetLeft)
+  Q_PROPERTY(int Top READ Top WRITE SetTop)
+  Q_PROPERTY(int Width READ Width WRITE SetWidth)
+  Q_PROPERTY(int Height READ Height WRITE SetHeight)
+  Q_PROPERTY(QColor Color READ Color WRITE SetColor)
+  // The screen the layout was made on: its pixels per inch, and the height
+  // of the text "0" in the window's font there.
+  Q_PROPERTY(int PixelsPerInch READ PixelsPerInch WRITE SetPixelsPerInch)
+  Q_PROPERTY(int TextHeight READ TextHeight WRITE SetTextHeight)
+
+ public:
+  ~TForm() override;
+
+  int Left() const { return outer_.left(); }
+  int Top() const { return outer_.top(); }
+  int Width() const { return outer_.width(); }
+  int Height() const { return outer_.height(); }
+  void SetLeft(int left);
+  void SetTop(int top);
+  void SetWidth(int width);
+  void SetHeight(int height);
+  QColor Color() const { return color_; }
+  void SetColor(const QColor& color);
+  int PixelsPerInch() const { return pixels_per_inch_; }
+  void SetPixelsPerInch(int ppi) { pixels_per_inch_ = ppi; }
+  int TextHeight() const { return text_height_; }
+  void SetTextHeight(int height) { text_height_ = height; }
+
+  // The height of "0" in the window's font as measured on this screen (set
+  // when the layout is read; the stored TextHeight is what it was made on).
+  int ScreenTextHeight() const { return screen_text_height_; }
+  void SetScreenTextHeight(int height) { screen_text_height_ = height; }
+
+  // The client area the controls live on, inside the scrolling view.
+  QWidget* ClientArea() const { return client_; }
+  QScrollArea* ScrollBox() const { return scroll_; }
+
+  // The logical pixels per inch of the screen a new window opens on.
+  static int ScreenPixelsPerInch();
+
+ protected:
+  // `owner` is the application object: the first form made becomes its main
+  // window, and it deletes the form if the form outlives the loop.
+  explicit TForm(QObject* owner);
+
+  // Builds the window from the layout resource named after the class in
+  // capitals (":/TFORM1" for TForm1), as on a screen with `screen_ppi`
+  // pixels per inch. Throws Exception for a missing or bad layout.
+  void InitInheritedComponent(int screen_ppi);
+
+  bool event(QEvent* event) override;
+
+ private:
+  void PlaceWindow();
+  void FitOuterSize();
+
+  QScrollArea* scroll_ = nullptr;
+  QWidget* client_ = nullptr;
+  QRect outer_;
+  QColor color_;
+  int pixels_per_inch_ = 96;
+  int text_height_ = 0;
+  int screen_text_height_ = 0;
+  // The stored outer size still waits for the frame the window system gives.
+  bool fitting_outer_size_ = true;
+};

@@ -1,0 +1,40 @@
+// A line of text on the window: sizes itself to its caption, paints its
+// whole rectangle in the window's colour, draws from the top-left corner.
+#pragma once
+
+#include <QLabel>
+#include <QString>
+
+#include "ui/tcontrol.h"
+
+class TLabel : public QLabel, public TControl {
+  Q_OBJECT
+  Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
+  // The name of the control this label captions: that control is then known
+  // to assistive technology by the label's text.
+  Q_PROPERTY(QString FocusControl READ FocusControl WRITE SetFocusControl)
+
+ public:
+  Q_INVOKABLE explicit TLabel(QWidget* parent);
+
+  QString Caption() const { return text(); }
+  void SetCaption(const QString& caption);
+  QString FocusControl() const { return focus_control_; }
+  void SetFocusControl(const QString& name) { focus_control_ = name; }
+
+  bool IsWindowed() const override { return false; }
+  void Loaded() override;
+
+  // The size of the caption in the label's font: the widest line, and one
+  // font height per line.
+  QSize CaptionSize() const;
+
+ protected:
+  void changeEvent(QEvent* event) override;
+
+ private:
+  void AdjustSize();
+
+  QString focus_control_;
+  bool loaded_ = false;
+};
