@@ -32,6 +32,56 @@ constexpr std::uint64_t kPow10[kMaxExactScale + 1] = {
 
 constexpr std::uint64_t kTopBit = std::uint64_t{1} << 63;
 
+// Division of a 128-bit number by a normalised 64-bit divisor d with its
+// precomputed reciprocal v = floor((2^128 - 1) / d) - 2^64 (Möller and
+// Granlund, "Improved division by invariant integers", 2011): two
+// multiplications instead of a hardware division, exact quotient and
+// remainder.
+struct Reciprocal {
+  std::uint64_t divisor;  // 10^m shifted so that its top bit is set
+  int shift;              // that shift
+  std::uint64_t inverse;  // v
+};
+
+constexpr Reciprocal MakeReciprocal(std::uint64_t d) {
+  int t = 0;
+  while (((d << t) & kTopBit) == 0) ++t;
+  const std::uint64_t normalised = d << t;
+  const u128 all_ones = ~static_cast<u128>(0);
+  return {normalised, t, static_cast<std::uint64_t>(all_ones / normalised)};
+}
+
+constexpr auto MakeReciprocals() {
+  struct Table {
+    Reciprocal entry[kMaxExactScale + 1];
+  } table{};
+  for (int m = 1; m <= kMaxExactScale; ++m) table.entry[m] = MakeReciprocal(kPow10[m]);
+  return table;
+}
+
+constexpr auto kReciprocals = MakeReciprocals();
+
+// (high:low) / r.divisor, with high < r.divisor.
+inline std::uint64_t DivideWithReciprocal(std::uint64_t high, std::uint64_t low,
+                                          const Reciprocal& r,
+                                          std::uint64_t& remainder) {
+  const u128 product = static_cast<u128>(r.inverse) * high +
+                       ((static_cast<u128>(high) << 64) | low);
+  std::uint64_t q1 = static_cast<std::uint64_t>(product >> 64) + 1;
+  const std::uint64_t q0 = static_cast<std::uint64_t>(product);
+  std::uint64_t rest = low - q1 * r.divisor;
+  if (rest > q0) {
+    --q1;
+    rest += r.divisor;
+  }
+  if (rest >= r.divisor) {
+    ++q1;
+    rest -= r.divisor;
+  }
+  remainder = rest;
+  return q1;
+}
+
 int BitLength(u128 v) {
   const std::uint64_t high = static_cast<std::uint64_t>(v >> 64);
   if (high != 0) return 128 - __builtin_clzll(high);
@@ -72,9 +122,9 @@ ExactExtended NearestScaledInteger(std::uint64_t integer, int n) {
   // Divide with both operands normalised: the dividend a * 2^k over the
   // divisor d * 2^t gives a quotient in [2^63, 2^64), and its remainder
   // decides the rounding exactly.
-  const std::uint64_t d = kPow10[-n];
-  const int t = __builtin_clzll(d);
-  const std::uint64_t divisor = d << t;
+  const Reciprocal& r = kReciprocals.entry[-n];
+  const int t = r.shift;
+  const std::uint64_t divisor = r.divisor;
   std::uint64_t high = a, low = 0;
   int k = 64;
   if (a >= divisor) {
@@ -82,8 +132,8 @@ ExactExtended NearestScaledInteger(std::uint64_t integer, int n) {
     high = a >> 1;
     k = 63;
   }
-  std::uint64_t quotient, remainder;
-  asm("divq %4" : "=a"(quotient), "=d"(remainder) : "a"(low), "d"(high), "rm"(divisor));
+  std::uint64_t remainder;
+  const std::uint64_t quotient = DivideWithReciprocal(high, low, r, remainder);
   ExactExtended x{quotient, t - shift - k};
   assert(quotient & kTopBit);
   RoundUpIf(remainder > divisor - remainder, remainder == divisor - remainder, x);
@@ -94,10 +144,13 @@ long double ToLongDouble(ExactExtended x, bool negative) {
   const int biased = x.exponent + 63 + 16383;
   assert(x.significand & kTopBit);
   assert(biased > 0 && biased < 0x7FFF);
-  const std::uint16_t sign_exponent =
-      static_cast<std::uint16_t>(biased | (negative ? 0x8000 : 0));
-  long double value = 0;
-  std::memcpy(&value, &x.significand, 8);
-  std::memcpy(reinterpret_cast<char*>(&value) + 8, &sign_exponent, 2);
+  const std::uint64_t sign_exponent =
+      static_cast<std::uint64_t>(biased) | (negative ? 0x8000u : 0u);
+  // One 16-byte store, so the 10-byte load that follows can be forwarded
+  // from it rather than waiting for two partial stores to retire.
+  const u128 image = (static_cast<u128>(sign_exponent) << 64) | x.significand;
+  static_assert(sizeof(long double) == sizeof(u128));
+  long double value;
+  std::memcpy(&value, &image, sizeof value);
   return value;
 }

@@ -26,6 +26,11 @@ constexpr bool IsDigit(char c) {
 // 0..4999 is read whole and anything larger leaves a digit behind.
 constexpr int kExponentReadLimit = 500;
 
+// whole * 10 + digit stays below 2^64 while whole < kWholeLimit, or equals
+// it with a digit up to 5.
+constexpr std::uint64_t kWholeLimit = std::numeric_limits<std::uint64_t>::max() / 10;
+constexpr unsigned kLastDigitLimit = std::numeric_limits<std::uint64_t>::max() % 10;
+
 // Gathers every digit into one accumulator: x10 then +digit, each step
 // rounded to the extended format. While the running value stays below 2^64
 // both steps are exact, so it is kept as an integer until the next step
@@ -37,7 +42,7 @@ class DigitAccumulator {
 
   void Add(unsigned digit) {
     if (!extended_) {
-      if (whole_ <= (std::numeric_limits<std::uint64_t>::max() - digit) / 10) {
+      if (whole_ < kWholeLimit || (whole_ == kWholeLimit && digit <= kLastDigitLimit)) {
         whole_ = whole_ * 10 + digit;
         return;
       }
