@@ -52,15 +52,15 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # with libqt6gui6 on Debian 12, which the link already requires.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# CPack puts the summary on the first line and indents this text below it.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-"breaking load of a freijó batten in a three-point bending test
- Escolha do Freijó is a small calculator for choosing freijó wood for the
- spars of a light aircraft. Type the span between the two supports, the
- batten's width and height (cm) and the wood's tensile strength (kgf/cm²);
- it shows the load (kgf) at which the batten breaks when pressed down at
- mid-span: P = σ·(b·h²/6)·4/L.
- .
- Calculadora da carga de ruptura de um sarrafo de freijó no ensaio de
- flexão em três pontos, para escolher a madeira das longarinas.")
+"Escolha do Freijó is a small calculator for choosing freijó wood for the
+spars of a light aircraft. Type the span between the two supports, the
+batten's width and height (cm) and the wood's tensile strength (kgf/cm²);
+it shows the load (kgf) at which the batten breaks when pressed down at
+mid-span: P = σ·(b·h²/6)·4/L.
+
+Calculadora da carga de ruptura de um sarrafo de freijó no ensaio de
+flexão em três pontos, para escolher a madeira das longarinas.")
 
 include(CPack)

@@ -1,0 +1,162 @@
+#!/usr/bin/env bash
+# Checks that the program installs and starts as Linux desktop software:
+#   1. the desktop entry and the AppStream record validate;
+#   2. `cmake --install` into a temporary DESTDIR lays out every file;
+#   3. CPack builds freijo_<version>_<arch>.deb with shlibdeps dependencies;
+#   4. from a clean temporary folder, `apt-get install ./freijo_*.deb`
+#      installs it, `freijo` starts from the PATH under its own Xvfb and its
+#      window "Escolha do Freijó" appears, and it ends with status 0 when
+#      asked to stop;
+#   5. `apt-get remove freijo` takes it away again.
+#
+#   tools/check-install.sh BUILD_DIR
+#
+# BUILD_DIR is a configured build tree of this project; the program is built
+# in it if it is not yet. Needs root for apt-get. Exits non-zero on the first
+# failure; every step is bounded in time.
+set -euo pipefail
+
+if [[ $# -ne 1 ]]; then
+  echo "usage: $0 BUILD_DIR" >&2
+  exit 2
+fi
+build=$(cd "$1" && pwd)
+root=$(cd "$(dirname "$0")/.." && pwd)
+app_id=br.freijo.escolhadofreijo
+title="Escolha do Freijó"
+
+say() { printf '== %s\n' "$*"; }
+fail() { printf 'check-install: FAIL: %s\n' "$*" >&2; exit 1; }
+
+for tool in desktop-file-validate appstreamcli cmake cpack dpkg-deb apt-get Xvfb xdotool xwininfo file timeout; do
+  command -v "$tool" >/dev/null || fail "$tool is missing"
+done
+[[ $EUID -eq 0 ]] || fail "apt-get install needs root"
+[[ -f $build/CMakeCache.txt ]] || fail "$build is not a configured build tree"
+
+work=$(mktemp -d)
+xvfb_pid=""
+app_pid=""
+installed_by_us=0
+cleanup() {
+  local rc=$?
+  if [[ -n $app_pid ]] && kill -0 "$app_pid" 2>/dev/null; then
+    kill -KILL "$app_pid" 2>/dev/null || true
+    wait "$app_pid" 2>/dev/null || true
+  fi
+  if [[ -n $xvfb_pid ]]; then
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+  fi
+  if [[ $installed_by_us -eq 1 ]]; then
+    DEBIAN_FRONTEND=noninteractive timeout 300 apt-get remove -y -qq freijo >/dev/null 2>&1 || true
+  fi
+  rm -rf "$work"
+  exit "$rc"
+}
+trap cleanup EXIT
+
+say "validating the desktop entry and the AppStream record"
+timeout 60 desktop-file-validate "$root/packaging/freijo.desktop" || fail "desktop-file-validate"
+timeout 60 appstreamcli validate --no-net "$root/packaging/$app_id.metainfo.xml" || fail "appstreamcli validate"
+
+say "building the program"
+timeout 1200 cmake --build "$build" --target freijo >"$work/build.log" 2>&1 ||
+  { tail -n 40 "$work/build.log" >&2; fail "the program does not build"; }
+
+say "installing into a temporary DESTDIR"
+stage="$work/stage"
+DESTDIR="$stage" timeout 300 cmake --install "$build" --prefix /usr >"$work/install.log" 2>&1 ||
+  { cat "$work/install.log" >&2; fail "cmake --install"; }
+expect_file() {
+  [[ -f $stage/$1 ]] || fail "cmake --install did not install /$1"
+}
+expect_file usr/bin/freijo
+[[ -x $stage/usr/bin/freijo ]] || fail "/usr/bin/freijo is not executable"
+expect_file usr/share/applications/freijo.desktop
+expect_file "usr/share/metainfo/$app_id.metainfo.xml"
+expect_file usr/share/icons/hicolor/32x32/apps/freijo.png
+expect_file usr/share/icons/hicolor/256x256/apps/freijo.png
+expect_file usr/share/doc/freijo/copyright
+file -b "$stage/usr/share/icons/hicolor/32x32/apps/freijo.png" | grep -q '^PNG image data, 32 x 32,' ||
+  fail "the 32x32 icon is not a 32x32 PNG"
+file -b "$stage/usr/share/icons/hicolor/256x256/apps/freijo.png" | grep -q '^PNG image data, 256 x 256,' ||
+  fail "the 256x256 icon is not a 256x256 PNG"
+timeout 60 desktop-file-validate "$stage/usr/share/applications/freijo.desktop" ||
+  fail "the installed desktop entry does not validate"
+timeout 60 appstreamcli validate --no-net "$stage/usr/share/metainfo/$app_id.metainfo.xml" ||
+  fail "the installed AppStream record does not validate"
+
+say "building the .deb"
+timeout 600 cpack --config "$build/CPackConfig.cmake" -B "$work/cpack" >"$work/cpack.log" 2>&1 ||
+  { cat "$work/cpack.log" >&2; fail "cpack"; }
+version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
+arch=$(dpkg --print-architecture)
+deb_name="freijo_${version}_${arch}.deb"
+[[ -f $work/cpack/$deb_name ]] || fail "cpack made no $deb_name: $(ls "$work/cpack")"
+[[ $(dpkg-deb -f "$work/cpack/$deb_name" Package) == freijo ]] || fail "the package is not named freijo"
+depends=$(dpkg-deb -f "$work/cpack/$deb_name" Depends)
+[[ $depends == *libqt6widgets6* ]] || fail "Depends lacks the Qt libraries (shlibdeps?): $depends"
+echo "   $deb_name, Depends: $depends"
+
+say "installing $deb_name with apt-get from a clean folder"
+clean="$work/clean"
+mkdir "$clean"
+cp "$work/cpack/$deb_name" "$clean/"
+if dpkg -s freijo >/dev/null 2>&1; then
+  # A leftover from an earlier run would make apt-get skip the install.
+  DEBIAN_FRONTEND=noninteractive timeout 300 apt-get remove -y -qq freijo >/dev/null ||
+    fail "could not remove an earlier freijo"
+fi
+installed_by_us=1
+(cd "$clean" && DEBIAN_FRONTEND=noninteractive timeout 900 apt-get install -y -qq ./freijo_*.deb) \
+  >"$work/apt.log" 2>&1 || { cat "$work/apt.log" >&2; fail "apt-get install ./$deb_name"; }
+[[ $(dpkg-query -W -f='${Status}' freijo) == "install ok installed" ]] || fail "freijo is not installed"
+
+say "starting freijo from the PATH under Xvfb"
+mkfifo "$work/displayfd"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp \
+  3>"$work/displayfd" >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+display=""
+read -r -t 20 display <"$work/displayfd" || true
+[[ -n $display ]] || { cat "$work/xvfb.log" >&2; fail "Xvfb did not start"; }
+mkdir -m 700 "$work/runtime" "$work/home"
+# A plain environment, as a user's session would give: only the system PATH,
+# so the program found is the installed one.
+run_env=(env -i PATH=/usr/local/bin:/usr/bin:/bin HOME="$work/home" DISPLAY=":$display"
+  XDG_RUNTIME_DIR="$work/runtime" LANG=C.UTF-8)
+found=$("${run_env[@]}" sh -c 'command -v freijo') || fail "freijo is not on the PATH"
+[[ $found == /usr/bin/freijo ]] || fail "freijo on the PATH is $found, not /usr/bin/freijo"
+(cd "$clean" && exec "${run_env[@]}" freijo) >"$work/freijo.log" 2>&1 &
+app_pid=$!
+window=$(DISPLAY=":$display" timeout 20 xdotool search --sync --pid "$app_pid" --name "^${title}\$" 2>/dev/null | head -n 1) ||
+  true
+[[ -n $window ]] || { cat "$work/freijo.log" >&2; fail "no window named \"$title\" within 20 s"; }
+DISPLAY=":$display" xwininfo -id "$window" | grep -q 'Map State: IsViewable' ||
+  fail "the window exists but is not viewable"
+echo "   window $window \"$title\" is viewable"
+
+say "closing the program"
+# The program treats SIGTERM as a request to close: it leaves its loop,
+# destroys the window and ends with status 0.
+kill -TERM "$app_pid"
+status=0
+for _ in $(seq 100); do
+  kill -0 "$app_pid" 2>/dev/null || break
+  sleep 0.1
+done
+if kill -0 "$app_pid" 2>/dev/null; then
+  fail "freijo did not end within 10 s of SIGTERM"
+fi
+wait "$app_pid" || status=$?
+app_pid=""
+[[ $status -eq 0 ]] || { cat "$work/freijo.log" >&2; fail "freijo ended with status $status"; }
+
+say "removing the package"
+DEBIAN_FRONTEND=noninteractive timeout 300 apt-get remove -y -qq freijo >"$work/apt.log" 2>&1 ||
+  { cat "$work/apt.log" >&2; fail "apt-get remove freijo"; }
+installed_by_us=0
+[[ ! -e /usr/bin/freijo ]] || fail "/usr/bin/freijo is still there after the removal"
+
+say "install check passed"
