@@ -44,15 +44,23 @@ constexpr char kDigitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// Writes v < 10^18 as exactly 18 digits.
-void WriteEighteenDigits(std::uint64_t v, char* out) {
-  assert(v < 1000000000000000000u);
-  for (int i = kDecimalFormDigits - 2; i >= 0; i -= 2) {
-    const unsigned pair = static_cast<unsigned>(v % 100);
+// Writes v < 10^9 as exactly 9 digits, in 32-bit arithmetic.
+void WriteNineDigits(std::uint32_t v, char* out) {
+  out[8] = static_cast<char>('0' + v % 10);
+  v /= 10;
+  for (int i = 6; i >= 0; i -= 2) {
+    const std::uint32_t pair = v % 100;
     v /= 100;
     out[i] = kDigitPairs[2 * pair];
     out[i + 1] = kDigitPairs[2 * pair + 1];
   }
+}
+
+// Writes v < 10^18 as exactly 18 digits.
+void WriteEighteenDigits(std::uint64_t v, char* out) {
+  assert(v < 1000000000000000000u);
+  WriteNineDigits(static_cast<std::uint32_t>(v / 1000000000u), out);
+  WriteNineDigits(static_cast<std::uint32_t>(v % 1000000000u), out + 9);
 }
 
 constexpr std::uint64_t kTenTo18 = 1000000000000000000u;
