@@ -1,0 +1,455 @@
+// The main window as the user meets it: its controls where the layout puts
+// them, focus and keys, the picture under the button, resizing, scaling, and
+// the calculation from end to end.
+#include <QAccessible>
+#include <QFontInfo>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+#include "box_watcher.h"
+#include "ui/application.h"
+#include "ui/tform1.h"
+#include "ui_test_main.h"
+
+namespace {
+
+QString FocusName() {
+  QWidget* focus = QApplication::focusWidget();
+  return focus ? focus->objectName() : QStringLiteral("(nothing)");
+}
+
+QWidget* Control(TForm1& form, const QString& name) {
+  return form.ClientArea()->findChild<QWidget*>(name, Qt::FindDirectChildrenOnly);
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<TForm1> form_;
+
+  bool ShowForm() {
+    form_ = std::make_unique<TForm1>(Application());
+    Form1 = form_.get();
+    form_->show();
+    return QTest::qWaitForWindowActive(form_.get());
+  }
+
+ private slots:
+  void initTestCase() {
+    QVERIFY2(DecimalSeparator == ',',
+             "these tests need the locale pt_BR.UTF-8 (generate it with "
+             "locale-gen)");
+  }
+
+  void init() { QVERIFY(ShowForm()); }
+
+  void cleanup() {
+    Form1 = nullptr;
+    form_.reset();
+  }
+
+  void firstShow() {
+    QCOMPARE(form_->windowTitle(), QString::fromUtf8("Escolha do Freijó"));
+    QCOMPARE(FocusName(), QStringLiteral("Edit1"));
+    QCOMPARE(form_->Edit1->selectedText(), QStringLiteral("63,00"));
+    QCOMPARE(form_->Edit1->text(), QStringLiteral("63,00"));
+    QCOMPARE(form_->Edit2->text(), QStringLiteral("1,90"));
+    QCOMPARE(form_->Edit3->text(), QStringLiteral("1,90"));
+    QCOMPARE(form_->Edit4->text(), QStringLiteral("975,00"));
+    QCOMPARE(form_->Edit5->text(), QString());
+    QCOMPARE(form_->frameGeometry(), QRect(192, 109, 643, 353));
+    QCOMPARE(form_->Button1->isDefault(), false);
+  }
+
+  void tabOrder_data() {
+    QTest::addColumn<bool>("backwards");
+    QTest::addColumn<QStringList>("reached");
+    QTest::newRow("Tab") << false
+        << QStringList{"Edit2", "Edit3", "Edit4", "Edit5", "Button1", "Edit1"};
+    QTest::newRow("Shift+Tab") << true
+        << QStringList{"Button1", "Edit5", "Edit4", "Edit3", "Edit2", "Edit1"};
+  }
+  void tabOrder() {
+    QFETCH(bool, backwards);
+    QFETCH(QStringList, reached);
+    for (int i = 0; i < reached.size(); ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab,
+                      backwards ? Qt::ShiftModifier : Qt::NoModifier);
+      QVERIFY2(FocusName() == reached[i],
+               qPrintable(QStringLiteral("press %1: focus on %2, expected %3")
+                              .arg(i + 1).arg(FocusName(), reached[i])));
+      if (auto* edit = qobject_cast<TEdit*>(QApplication::focusWidget()))
+        QVERIFY2(edit->selectedText() == edit->text(),
+                 qPrintable(edit->objectName() + QStringLiteral(": not all selected")));
+    }
+  }
+
+  void arrowsOnTheButton_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("reached");
+    QTest::newRow("Left") << int(Qt::Key_Left) << "Edit5";
+    QTest::newRow("Up") << int(Qt::Key_Up) << "Edit5";
+    QTest::newRow("Right") << int(Qt::Key_Right) << "Edit1";
+    QTest::newRow("Down") << int(Qt::Key_Down) << "Edit1";
+  }
+  void arrowsOnTheButton() {
+    QFETCH(int, key);
+    QFETCH(QString, reached);
+    form_->Button1->setFocus(Qt::TabFocusReason);
+    QVERIFY(form_->Button1->isDefault());
+    QTest::keyClick(form_->Button1, Qt::Key(key));
+    QCOMPARE(FocusName(), reached);
+    auto* edit = qobject_cast<TEdit*>(QApplication::focusWidget());
+    QVERIFY(edit);
+    QCOMPARE(edit->selectedText(), edit->text());
+    QVERIFY2(!form_->Button1->isDefault(), "the default look stays after the focus left");
+  }
+
+  void keys_data() {
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("clicks");
+    QTest::newRow("Enter in Edit1") << "Edit1" << int(Qt::Key_Return) << 0;
+    QTest::newRow("keypad Enter in Edit4") << "Edit4" << int(Qt::Key_Enter) << 0;
+    QTest::newRow("Enter in Edit5") << "Edit5" << int(Qt::Key_Return) << 0;
+    QTest::newRow("Escape in Edit2") << "Edit2" << int(Qt::Key_Escape) << 0;
+    QTest::newRow("Enter on Button1") << "Button1" << int(Qt::Key_Return) << 1;
+    QTest::newRow("keypad Enter on Button1") << "Button1" << int(Qt::Key_Enter) << 1;
+    QTest::newRow("Space on Button1") << "Button1" << int(Qt::Key_Space) << 1;
+    QTest::newRow("Escape on Button1") << "Button1" << int(Qt::Key_Escape) << 0;
+  }
+  void keys() {
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    QFETCH(int, clicks);
+    QSignalSpy spy(form_->Button1, &QPushButton::clicked);
+    // Reached with Tab, as the user would.
+    while (FocusName() != focus) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+    QCOMPARE(spy.count(), clicks);
+    QCOMPARE(form_->Edit5->text(), clicks ? QStringLiteral("70,77 kgf") : QString());
+    QVERIFY2(form_->isVisible(), "the key closed the window");
+    QCOMPARE(FocusName(), focus);
+  }
+
+  void typedResultIsReplaced() {
+    form_->Edit5->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(form_->Edit5, QStringLiteral("999 kgf"));
+    QCOMPARE(form_->Edit5->text(), QStringLiteral("999 kgf"));
+    QTest::mouseClick(form_->Button1, Qt::LeftButton);
+    QCOMPARE(form_->Edit5->text(), QStringLiteral("70,77 kgf"));
+  }
+
+  void clickPlacesTheCaretTabSelects() {
+    // Click near the right end of Edit2's text: caret there, nothing selected.
+    const QPoint at(form_->Edit2->width() - 4, form_->Edit2->height() / 2);
+    QTest::mouseClick(form_->Edit2, Qt::LeftButton, {}, at);
+    QCOMPARE(FocusName(), QStringLiteral("Edit2"));
+    QVERIFY2(!form_->Edit2->hasSelectedText(), "a click selected text");
+    QCOMPARE(form_->Edit2->cursorPosition(), form_->Edit2->text().size());
+    // Tab away and back with Shift+Tab: everything selected.
+    QTest::keyClick(form_->Edit2, Qt::Key_Tab);
+    QTest::keyClick(form_->Edit3, Qt::Key_Tab, Qt::ShiftModifier);
+    QCOMPARE(FocusName(), QStringLiteral("Edit2"));
+    QCOMPARE(form_->Edit2->selectedText(), QStringLiteral("1,90"));
+  }
+
+  void returningToTheWindowSelectsNothingAnew() {
+    QTest::mouseClick(form_->Edit2, Qt::LeftButton, {}, QPoint(3, 5));
+    QVERIFY(!form_->Edit2->hasSelectedText());
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("another application"));
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    form_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    QCOMPARE(FocusName(), QStringLiteral("Edit2"));
+    QVERIFY2(!form_->Edit2->hasSelectedText(), "re-activation selected the text");
+  }
+
+  void buttonCoversTheTopOfThePicture() {
+    const QRect button = form_->Button1->geometry();
+    const QRect image = form_->Image1->geometry();
+    // Rows 0..24 of the picture, columns 29..179, lie under the button.
+    QCOMPARE(button.intersected(image),
+             QRect(image.left() + 29, image.top(), 151, 25));
+    const QImage picture = form_->Image1->pixmap().toImage();
+    const QImage window = form_->ClientArea()->grab().toImage();
+    // The picture's "CARGA" lettering (rows 3..9) is there to be hidden...
+    int dark_in_picture = 0, dark_on_screen = 0;
+    for (int y = 3; y <= 9; ++y)
+      for (int x = 29; x <= 179; ++x) {
+        if (qGray(picture.pixel(x, y)) < 100) ++dark_in_picture;
+        const QRgb shown = window.pixel(image.left() + x, image.top() + y);
+        if (shown != picture.pixel(x, y) && qGray(picture.pixel(x, y)) < 100)
+          ++dark_on_screen;
+      }
+    QVERIFY2(dark_in_picture > 20, "the picture has no lettering at the top");
+    // ...and the window shows the button there, not the picture.
+    QCOMPARE(dark_on_screen, dark_in_picture);
+    const QImage face = form_->Button1->grab().toImage().convertToFormat(window.format());
+    // Inside its rounded edge (where the picture may shine through the
+    // corners) the button is drawn exactly as it draws itself.
+    const QRect inside = QRect(QPoint(0, 0), button.size()).adjusted(2, 2, -2, -2);
+    int differing = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+      for (int x = inside.left(); x <= inside.right(); ++x)
+        if (window.pixel(button.topLeft() + QPoint(x, y)) != face.pixel(x, y)) ++differing;
+    QCOMPARE(differing, 0);
+    // Below the button the picture shows as it is: the arrow comes out of
+    // the button's lower edge.
+    for (int y = 25; y < 40; ++y)
+      for (int x = 90; x <= 115; ++x)
+        QCOMPARE(window.pixel(image.left() + x, image.top() + y), picture.pixel(x, y));
+  }
+
+  void pictureAtNaturalSizeWithBackgroundStrips() {
+    QCOMPARE(form_->Image1->pixmap().size(), QSize(205, 229));
+    QCOMPARE(form_->Image1->size(), QSize(209, 233));
+    const QImage window = form_->ClientArea()->grab().toImage();
+    const QRect image = form_->Image1->geometry();
+    const QColor background = form_->Color();
+    for (const QPoint& strip : {QPoint(206, 100), QPoint(208, 0), QPoint(100, 230),
+                                QPoint(208, 232)})
+      QCOMPARE(QColor(window.pixel(image.topLeft() + strip)), background);
+    // Elsewhere the picture shows pixel for pixel.
+    const QImage picture = form_->Image1->pixmap().toImage();
+    for (int y = 120; y < 130; ++y)
+      for (int x = 0; x < 205; ++x)
+        QCOMPARE(window.pixel(image.left() + x, image.top() + y), picture.pixel(x, y));
+  }
+
+  void narrowWindowScrolls() {
+    QList<QRect> before;
+    const QList<QWidget*> controls =
+        form_->ClientArea()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    QCOMPARE(controls.size(), 21);
+    for (QWidget* control : controls) before.append(control->geometry());
+    QScrollArea* scroll = form_->ScrollBox();
+    QVERIFY(!scroll->horizontalScrollBar()->isVisible());
+    QVERIFY(!scroll->verticalScrollBar()->isVisible());
+    form_->resize(400, form_->height());
+    QTRY_VERIFY(scroll->horizontalScrollBar()->isVisible());
+    for (int i = 0; i < controls.size(); ++i)
+      QVERIFY2(controls[i]->geometry() == before[i],
+               qPrintable(controls[i]->objectName() + QStringLiteral(" moved or shrank")));
+    // Tabbing to the button, right of the view, scrolls it in.
+    while (FocusName() != QStringLiteral("Button1"))
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QVERIFY(scroll->horizontalScrollBar()->value() > 0);
+    const QRect shown(-form_->ClientArea()->pos(), scroll->viewport()->size());
+    QVERIFY2(shown.contains(form_->Button1->geometry()), "Button1 not scrolled into view");
+    // A larger window shows more background, no scroll bars.
+    form_->resize(800, 500);
+    QTRY_VERIFY(!scroll->horizontalScrollBar()->isVisible());
+    QVERIFY(!scroll->verticalScrollBar()->isVisible());
+  }
+
+  void storedGeometryAtTextHeight13_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("stored");
+    const struct {
+      const char* name;
+      int left, top, width, height;
+    } rows[] = {
+        {"Label1", 32, 8, 577, 26},   {"Label2", 160, 37, 322, 17},
+        {"Label3", 16, 64, 346, 22},  {"Label4", 363, 64, 8, 13},
+        {"Label5", 16, 88, 89, 19},   {"Label6", 144, 88, 89, 19},
+        {"Label7", 264, 88, 101, 19}, {"Label8", 8, 133, 192, 17},
+        {"Label9", 8, 168, 168, 17},  {"Label10", 9, 203, 157, 17},
+        {"Label11", 8, 240, 181, 17}, {"Label12", 261, 168, 143, 22},
+        {"Label13", 10, 275, 387, 22}, {"Image1", 416, 64, 209, 233},
+        {"Label14", 8, 304, 599, 19}, {"Edit1", 208, 133, 41, 23},
+        {"Edit2", 208, 168, 41, 23},  {"Edit3", 207, 203, 41, 23},
+        {"Edit4", 197, 240, 52, 23},  {"Edit5", 285, 197, 97, 30},
+        {"Button1", 445, 64, 151, 25},
+    };
+    for (const auto& row : rows)
+      QTest::newRow(row.name) << QString::fromLatin1(row.name)
+                              << QRect(row.left, row.top, row.width, row.height);
+  }
+  void storedGeometryAtTextHeight13() {
+    QFETCH(QString, name);
+    QFETCH(QRect, stored);
+    QCOMPARE(form_->ScreenTextHeight(), 13);
+    QWidget* control = Control(*form_, name);
+    QVERIFY(control);
+    QCOMPARE(control->pos(), stored.topLeft());
+    // Labels take the size of their captions, edit boxes the height of their
+    // fonts; with the substitute fonts these come close to the stored sizes.
+    QSize expected = stored.size();
+    if (auto* label = qobject_cast<TLabel*>(control)) expected = label->CaptionSize();
+    if (auto* edit = qobject_cast<TEdit*>(control))
+      expected = QSize(stored.width(), edit->HeightForFont());
+    QCOMPARE(control->size(), expected);
+    QVERIFY2(qAbs(control->width() - stored.width()) <= 25 &&
+                 qAbs(control->height() - stored.height()) <= 3,
+             qPrintable(QStringLiteral("%1 is %2x%3, stored %4x%5")
+                            .arg(name).arg(control->width()).arg(control->height())
+                            .arg(stored.width()).arg(stored.height())));
+  }
+
+  void fontsAndColours_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("pixels");
+    QTest::addColumn<bool>("serif");
+    QTest::addColumn<QColor>("colour");
+    const QColor blue(0, 0, 255), red(255, 0, 0), black(0, 0, 0);
+    const QColor text = QApplication::palette().color(QPalette::WindowText);
+    QTest::newRow("Label1") << "Label1" << 24 << true << blue;
+    QTest::newRow("Label3") << "Label3" << 19 << true << black;
+    QTest::newRow("Label4") << "Label4" << 11 << false << text;
+    QTest::newRow("Label5") << "Label5" << 16 << true << red;
+    QTest::newRow("Label8") << "Label8" << 15 << true << text;
+    QTest::newRow("Label12") << "Label12" << 19 << true << blue;
+    QTest::newRow("Label13") << "Label13" << 19 << true << red;
+    QTest::newRow("Label14") << "Label14" << 16 << true << blue;
+    QTest::newRow("Edit1") << "Edit1" << 13 << true << text;
+    QTest::newRow("Edit5") << "Edit5" << 19 << true << blue;
+    QTest::newRow("Button1") << "Button1" << 19 << true << text;
+  }
+  void fontsAndColours() {
+    QFETCH(QString, name);
+    QFETCH(int, pixels);
+    QFETCH(bool, serif);
+    QFETCH(QColor, colour);
+    QWidget* control = Control(*form_, name);
+    QVERIFY(control);
+    QCOMPARE(control->font().pixelSize(), pixels);
+    QVERIFY(control->font().bold());
+    const QString family = QFontInfo(control->font()).family();
+    // Times New Roman's metric twin; the window's own face for MS Sans Serif.
+    QCOMPARE(family, serif ? QStringLiteral("Liberation Serif")
+                           : QFontInfo(form_->font()).family());
+    QCOMPARE(control->palette().color(control->foregroundRole()), colour);
+  }
+
+  void labelsPaintTheWindowColour() {
+    const QImage window = form_->ClientArea()->grab().toImage();
+    const QColor background = form_->Color();
+    QCOMPARE(background, QApplication::palette().color(QPalette::Button));
+    // The last pixel column of a label lies past its text's ink.
+    for (TLabel* label : {form_->Label1, form_->Label2, form_->Label13}) {
+      QCOMPARE(label->autoFillBackground(), true);
+      const QPoint corner = label->geometry().bottomRight();
+      QCOMPARE(QColor(window.pixel(corner)), background);
+    }
+  }
+
+  void scaledForTextHeight16() {
+    // A screen whose pixels per inch make the window's "0" 16 px high.
+    std::unique_ptr<TForm1> scaled;
+    for (int ppi = 97; ppi <= 240 && !scaled; ++ppi) {
+      auto candidate = std::make_unique<TForm1>(nullptr, ppi);
+      if (candidate->ScreenTextHeight() == 16) scaled = std::move(candidate);
+    }
+    if (!scaled) QSKIP("no screen density gives a 16 px \"0\" with this font");
+    QCOMPARE(scaled->Image1->geometry().left(), 512);
+    QCOMPARE(scaled->Image1->geometry().left() + scaled->Image1->width(), 769);
+    QCOMPARE(scaled->Image1->width(), 257);
+    QCOMPARE(scaled->Image1->pixmap().size(), QSize(205, 229));
+    // 445 -> 548, right edge 596 -> 734 (733.5, half away from zero)
+    QCOMPARE(scaled->Button1->geometry(), QRect(548, 79, 186, 31));
+    // 24 px is 18 pt; 18 x 16 / 13 = 22 pt at the screen's density.
+    QVERIFY(scaled->Label1->font().pixelSize() > 24);
+    QCOMPARE(scaled->Label1->size(), scaled->Label1->CaptionSize());
+    QCOMPARE(scaled->Edit5->height(), scaled->Edit5->HeightForFont());
+    scaled->show();
+    QVERIFY(QTest::qWaitForWindowExposed(scaled.get()));
+    QCOMPARE(scaled->frameGeometry().size(), QSize(643, 353));
+    QTRY_VERIFY(scaled->ScrollBox()->horizontalScrollBar()->isVisible());
+    QVERIFY(scaled->ScrollBox()->verticalScrollBar()->isVisible());
+  }
+
+  void accessibleNames_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("spoken");
+    QTest::newRow("Edit1") << "Edit1" << QString::fromUtf8("Distância entre apoios em cm");
+    QTest::newRow("Edit2") << "Edit2" << QString::fromUtf8("Largura do sarrafo em cm");
+    QTest::newRow("Edit3") << "Edit3" << QString::fromUtf8("Altura do sarrafo em cm");
+    QTest::newRow("Edit4") << "Edit4" << QString::fromUtf8("Tensão de tração do sarrafo");
+    QTest::newRow("Edit5") << "Edit5" << QString::fromUtf8("Carga de ruptura");
+    QTest::newRow("Button1") << "Button1" << QString::fromUtf8("Calcular a Carga");
+  }
+  void accessibleNames() {
+    QFETCH(QString, name);
+    QFETCH(QString, spoken);
+    QAccessibleInterface* accessible =
+        QAccessible::queryAccessibleInterface(Control(*form_, name));
+    QVERIFY(accessible);
+    QCOMPARE(accessible->text(QAccessible::Name), spoken);
+  }
+
+  void pictureIsDescribed() {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(form_->Image1);
+    QVERIFY(accessible);
+    QVERIFY(!accessible->text(QAccessible::Name).isEmpty());
+  }
+
+  void calculation_data() {
+    QTest::addColumn<QStringList>("inputs");
+    QTest::addColumn<QString>("result");  // empty: an error box
+    QTest::addColumn<QString>("box");
+    QTest::newRow("start texts") << QStringList{"63,00", "1,90", "1,90", "975,00"}
+                                 << "70,77 kgf" << "";
+    QTest::newRow("mean stress") << QStringList{"63,00", "1,90", "1,90", "1120"}
+                                 << "81,29 kgf" << "";
+    QTest::newRow("maximum stress") << QStringList{"63,00", "1,90", "1,90", "1400"}
+                                    << "101,61 kgf" << "";
+    QTest::newRow("negative span") << QStringList{"-63", "1,90", "1,90", "975,00"}
+                                   << "-70,77 kgf" << "";
+    QTest::newRow("span 0") << QStringList{"0", "1,90", "1,90", "975,00"} << ""
+                            << "Floating point division by zero.";
+    QTest::newRow("span 0, width 0") << QStringList{"0", "0", "1,90", "975,00"} << ""
+                                     << "Invalid floating point operation.";
+    QTest::newRow("span abc, width xyz") << QStringList{"abc", "xyz", "1,90", "975,00"} << ""
+                                         << "'abc' is not a valid floating point value.";
+    QTest::newRow("full stop separator") << QStringList{"63.00", "1,90", "1,90", "975,00"} << ""
+                                         << "'63.00' is not a valid floating point value.";
+    QTest::newRow("span 1E400") << QStringList{"1E400", "1,90", "1,90", "975,00"} << ""
+                                << "Floating point overflow.";
+  }
+  void calculation() {
+    QFETCH(QStringList, inputs);
+    QFETCH(QString, result);
+    QFETCH(QString, box);
+    TEdit* edits[] = {form_->Edit1, form_->Edit2, form_->Edit3, form_->Edit4};
+    for (int i = 0; i < 4; ++i) edits[i]->setText(inputs[i]);
+    form_->Edit5->setText(QStringLiteral("previous"));
+    BoxWatcher watcher;
+    QTest::mouseClick(form_->Button1, Qt::LeftButton);
+    if (box.isEmpty()) {
+      QCOMPARE(watcher.boxes.size(), 0);
+      QCOMPARE(form_->Edit5->text(), result);
+      return;
+    }
+    QCOMPARE(watcher.boxes.size(), 1);
+    QCOMPARE(watcher.boxes[0].text, box);
+    QCOMPARE(watcher.boxes[0].caption, Application()->Title());
+    QCOMPARE(watcher.boxes[0].icon, QMessageBox::Critical);
+    QCOMPARE(form_->Edit5->text(), QStringLiteral("previous"));
+    // The window is usable again, and the unit clean for the next command.
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    const QStringList start{"63,00", "1,90", "1,90", "975,00"};
+    for (int i = 0; i < 4; ++i) edits[i]->setText(start[i]);
+    QTest::mouseClick(form_->Button1, Qt::LeftButton);
+    QCOMPARE(form_->Edit5->text(), QStringLiteral("70,77 kgf"));
+  }
+
+  void longTextIsNotCut() {
+    const QString text(40000, QLatin1Char('1'));
+    form_->Edit1->setText(text);
+    QCOMPARE(form_->Edit1->text().size(), text.size());
+  }
+};
+
+FREIJO_UI_TEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"
