@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Bounded fuzz run of every target: builds the fuzz preset, then fuzzes each
+# target from its committed seed corpus for FUZZ_SECONDS (default 60) with a
+# fixed seed, one process at a time. Prints executions and coverage per
+# target; exits non-zero if any target crashed, hung, leaked or broke a
+# property. The inputs found go to build/fuzz/fuzz-work/<target>/ (new
+# corpus entries) and build/fuzz/fuzz-artifacts/<target>/ (crashes), never
+# into the committed seeds.
+#
+#   fuzz/run.sh                  all targets, 60 s each
+#   FUZZ_SECONDS=20 fuzz/run.sh parse_decimal
+set -uo pipefail
+
+cd "$(dirname "$0")/.."
+root=$PWD
+seconds=${FUZZ_SECONDS:-60}
+seed=${FUZZ_SEED:-20261215}
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=(parse_decimal format_decimal breaking_load)
+
+# Longest input each target is given: the seeds hold texts of 5000 digits;
+# FormatDecimal takes a 10-byte value and a pattern of up to 300 bytes.
+declare -A max_len=([parse_decimal]=8192 [format_decimal]=313 [breaking_load]=8192)
+declare -A dict=([parse_decimal]=fuzz/decimal.dict [breaking_load]=fuzz/decimal.dict)
+
+cmake --preset fuzz >/dev/null || { echo "fuzz: configure failed" >&2; exit 1; }
+build_targets=()
+for t in "${targets[@]}"; do build_targets+=("fuzz_$t"); done
+cmake --build --preset fuzz --target "${build_targets[@]}" >/dev/null ||
+  { echo "fuzz: build failed" >&2; exit 1; }
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+symbolizer=$(command -v llvm-symbolizer-14 || command -v llvm-symbolizer || true)
+[ -n "$symbolizer" ] && export ASAN_SYMBOLIZER_PATH=$symbolizer
+
+failed=0
+summary=()
+for t in "${targets[@]}"; do
+  binary=build/fuzz/fuzz/fuzz_$t
+  work=build/fuzz/fuzz-work/$t
+  artifacts=build/fuzz/fuzz-artifacts/$t
+  log=build/fuzz/fuzz-$t.log
+  # A fresh working corpus each time, so that the same seed gives the same
+  # run.
+  rm -rf "$work" "$artifacts"
+  mkdir -p "$work" "$artifacts"
+  options=(-seed="$seed" -max_total_time="$seconds" -timeout=10
+           -rss_limit_mb=2048 -max_len="${max_len[$t]}" -print_final_stats=1
+           -artifact_prefix="$artifacts/")
+  [ -n "${dict[$t]:-}" ] && options+=(-dict="${dict[$t]}")
+  echo "== fuzz_$t: ${seconds}s, seed $seed"
+  "$binary" "${options[@]}" "$work" "fuzz/corpus/$t" >"$log" 2>&1
+  status=$?
+  # The last status line: "#N DONE cov: C ft: F corp: ..." or the line
+  # before a crash.
+  last=$(grep -E '^#[0-9]+' "$log" | tail -n 1)
+  runs=$(sed -nE 's/^stat::number_of_executed_units: *([0-9]+)/\1/p' "$log" | tail -n 1)
+  cov=$(sed -nE 's/.* cov: ([0-9]+).*/\1/p' <<<"$last")
+  ft=$(sed -nE 's/.* ft: ([0-9]+).*/\1/p' <<<"$last")
+  corp=$(sed -nE 's/.* corp: ([0-9]+)\/.*/\1/p' <<<"$last")
+  line="fuzz_$t: ${runs:-?} executions, cov: ${cov:-?} ft: ${ft:-?}, corpus ${corp:-?} inputs"
+  if [ $status -ne 0 ]; then
+    failed=1
+    line="$line, FAILED (exit $status)"
+    echo "---- fuzz_$t failed; from $log:"
+    grep -E -A12 'property broken|ERROR: (AddressSanitizer|LeakSanitizer|libFuzzer)|runtime error|SUMMARY' "$log" | head -n 60
+    for crash in "$artifacts"/*; do
+      [ -e "$crash" ] || continue
+      echo "  input kept: $crash (replay: $binary $crash)"
+    done
+  fi
+  echo "$line"
+  summary+=("$line")
+done
+
+echo "== fuzz summary"
+printf '%s\n' "${summary[@]}"
+exit $failed
