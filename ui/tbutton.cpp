@@ -41,6 +41,10 @@ void TButton::focusInEvent(QFocusEvent* event) {
 }
 
 void TButton::focusOutEvent(QFocusEvent* event) {
-  setDefault(false);
+  // The window going inactive (an error box, another application) leaves
+  // the focus where it was, and with it the look.
+  if (event->reason() != Qt::ActiveWindowFocusReason &&
+      event->reason() != Qt::PopupFocusReason)
+    setDefault(false);
   QPushButton::focusOutEvent(event);
 }

@@ -1,0 +1,133 @@
+#!/usr/bin/env bash
+# The real-X check: starts freijo under Xvfb with a small window manager,
+# waits for its window, shows the error box for a span of 0 (typed as a user
+# would), closes the box and then the window as the window manager does
+# (WM_DELETE_WINDOW), and checks that the program ends with exit status 0.
+#
+#   tools/xcheck.sh FREIJO_BINARY [SCREENSHOT.png]
+#
+# With a screenshot path, the screen is saved there with the main window,
+# and beside it (SCREENSHOT-error.png) with the error box.
+# Needs (Debian 12): xvfb openbox wmctrl xdotool fontconfig, and imagemagick
+# for screenshots. Every wait is bounded; any failure exits non-zero.
+set -euo pipefail
+
+if [[ $# -lt 1 || $# -gt 2 ]]; then
+  echo "usage: $0 FREIJO_BINARY [SCREENSHOT.png]" >&2
+  exit 2
+fi
+binary=$1
+shot=${2:-}
+title='Escolha do Freijó'
+
+fail() { echo "xcheck: $*" >&2; exit 1; }
+
+[[ -x $binary ]] || fail "no executable at $binary"
+for tool in Xvfb openbox wmctrl xdotool fc-match timeout; do
+  command -v "$tool" >/dev/null || fail "$tool is missing (apt-get install xvfb openbox wmctrl xdotool fontconfig)"
+done
+if [[ -n $shot ]]; then
+  command -v import >/dev/null || fail "import is missing (apt-get install imagemagick)"
+fi
+
+# The window's faces: Times New Roman must come out as its metric twin.
+serif=$(fc-match -f '%{family}' 'Times New Roman')
+[[ $serif == *"Liberation Serif"* ]] ||
+  fail "Times New Roman resolves to '$serif', not Liberation Serif (apt-get install fonts-liberation)"
+
+# The error box is captioned with the title made from the executable's name.
+name=$(basename -- "$binary")
+name=${name%%.*}
+rest=${name:1}
+box_title="${name:0:1}${rest,,}"
+
+work=$(mktemp -d)
+xvfb_pid='' wm_pid='' app_pid=''
+cleanup() {
+  local pid
+  for pid in "$app_pid" "$wm_pid" "$xvfb_pid"; do
+    if [[ -n $pid ]] && kill -0 "$pid" 2>/dev/null; then
+      kill "$pid" 2>/dev/null || true
+      for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+      kill -9 "$pid" 2>/dev/null || true
+    fi
+  done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A display of our own: Xvfb picks a free number and writes it to fd 3.
+Xvfb -displayfd 3 -screen 0 1280x800x24 -dpi 96 -nolisten tcp \
+  3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [[ -s $work/display ]] && break
+  kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+  sleep 0.1
+done
+[[ -s $work/display ]] || fail "Xvfb gave no display within 10 s"
+export DISPLAY=":$(tr -d '\n' <"$work/display")"
+
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+wm_pid=$!
+for _ in $(seq 100); do
+  wmctrl -m >/dev/null 2>&1 && break
+  sleep 0.1
+done
+wmctrl -m >/dev/null 2>&1 || fail "the window manager did not start"
+
+# With a comma as decimal separator, as the start texts are written, when
+# that locale is there: the box then reports the division by zero.
+locale_env=()
+if locale -a 2>/dev/null | grep -qix 'pt_BR.utf-\?8'; then
+  locale_env=(LC_ALL=pt_BR.UTF-8)
+fi
+env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY "${locale_env[@]}" "$binary" \
+  >"$work/freijo.log" 2>&1 &
+app_pid=$!
+
+window=$(timeout 20 xdotool search --sync --onlyvisible --name "^${title}\$" | head -n 1) ||
+  fail "no window '$title' within 20 s; freijo said: $(cat "$work/freijo.log")"
+[[ -n $window ]] || fail "no window '$title'"
+timeout 10 xdotool windowactivate --sync "$window" || fail "cannot activate the window"
+sleep 0.5
+if [[ -n $shot ]]; then
+  import -window root "$shot" || fail "screenshot failed"
+fi
+
+# Edit1 has the focus with its text selected: type 0 over it, Tab to the
+# button (five times) and press Enter.
+timeout 10 xdotool type --delay 20 0
+timeout 10 xdotool key --delay 50 Tab Tab Tab Tab Tab Return
+box=$(timeout 20 xdotool search --sync --onlyvisible --name "^${box_title}\$" | head -n 1) ||
+  fail "no error box '$box_title' within 20 s"
+sleep 0.5
+if [[ -n $shot ]]; then
+  import -window root "${shot%.png}-error.png" || fail "screenshot failed"
+fi
+timeout 10 xdotool windowactivate --sync "$box" || true
+timeout 10 xdotool key Return
+for _ in $(seq 100); do
+  xdotool search --onlyvisible --name "^${box_title}\$" >/dev/null 2>&1 || break
+  sleep 0.1
+done
+xdotool search --onlyvisible --name "^${box_title}\$" >/dev/null 2>&1 &&
+  fail "the error box did not close"
+
+# Close as the desktop does: the window manager sends WM_DELETE_WINDOW.
+timeout 10 wmctrl -i -c "$window" || fail "wmctrl could not ask the window to close"
+status=''
+for _ in $(seq 200); do
+  if ! kill -0 "$app_pid" 2>/dev/null; then
+    set +e
+    wait "$app_pid"
+    status=$?
+    set -e
+    break
+  fi
+  sleep 0.1
+done
+[[ -n $status ]] || fail "freijo still running 20 s after the close request"
+app_pid=''
+[[ $status -eq 0 ]] || fail "freijo ended with status $status: $(cat "$work/freijo.log")"
+echo "xcheck: window '$title' shown, error box '$box_title' shown and closed, exit status 0"
