@@ -115,24 +115,30 @@ class MainWindowTest : public QObject {
   void keys_data() {
     QTest::addColumn<QString>("focus");
     QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
     QTest::addColumn<int>("clicks");
-    QTest::newRow("Enter in Edit1") << "Edit1" << int(Qt::Key_Return) << 0;
-    QTest::newRow("keypad Enter in Edit4") << "Edit4" << int(Qt::Key_Enter) << 0;
-    QTest::newRow("Enter in Edit5") << "Edit5" << int(Qt::Key_Return) << 0;
-    QTest::newRow("Escape in Edit2") << "Edit2" << int(Qt::Key_Escape) << 0;
-    QTest::newRow("Enter on Button1") << "Button1" << int(Qt::Key_Return) << 1;
-    QTest::newRow("keypad Enter on Button1") << "Button1" << int(Qt::Key_Enter) << 1;
-    QTest::newRow("Space on Button1") << "Button1" << int(Qt::Key_Space) << 1;
-    QTest::newRow("Escape on Button1") << "Button1" << int(Qt::Key_Escape) << 0;
+    const int none = Qt::NoModifier;
+    QTest::newRow("Enter in Edit1") << "Edit1" << int(Qt::Key_Return) << none << 0;
+    QTest::newRow("keypad Enter in Edit4") << "Edit4" << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << 0;
+    QTest::newRow("Enter in Edit5") << "Edit5" << int(Qt::Key_Return) << none << 0;
+    QTest::newRow("Escape in Edit2") << "Edit2" << int(Qt::Key_Escape) << none << 0;
+    QTest::newRow("Ctrl+Tab in Edit1") << "Edit1" << int(Qt::Key_Tab) << int(Qt::ControlModifier) << 0;
+    QTest::newRow("Alt+Tab in Edit3") << "Edit3" << int(Qt::Key_Tab) << int(Qt::AltModifier) << 0;
+    QTest::newRow("Enter on Button1") << "Button1" << int(Qt::Key_Return) << none << 1;
+    QTest::newRow("keypad Enter on Button1") << "Button1" << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << 1;
+    QTest::newRow("Space on Button1") << "Button1" << int(Qt::Key_Space) << none << 1;
+    QTest::newRow("Escape on Button1") << "Button1" << int(Qt::Key_Escape) << none << 0;
   }
   void keys() {
     QFETCH(QString, focus);
     QFETCH(int, key);
+    QFETCH(int, modifiers);
     QFETCH(int, clicks);
     QSignalSpy spy(form_->Button1, &QPushButton::clicked);
     // Reached with Tab, as the user would.
     while (FocusName() != focus) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key),
+                    Qt::KeyboardModifiers(modifiers));
     QCOMPARE(spy.count(), clicks);
     QCOMPARE(form_->Edit5->text(), clicks ? QStringLiteral("70,77 kgf") : QString());
     QVERIFY2(form_->isVisible(), "the key closed the window");
