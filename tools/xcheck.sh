@@ -8,7 +8,7 @@
 #
 # With a screenshot path, the screen is saved there with the main window,
 # and beside it (SCREENSHOT-error.png) with the error box.
-# Needs (Debian 12): xvfb openbox wmctrl xdotool fontconfig, and imagemagick
+# Needs (Debian 12): xvfb openbox wmctrl xdotool x11-utils fontconfig, and imagemagick
 # for screenshots. Every wait is bounded; any failure exits non-zero.
 set -euo pipefail
 
@@ -23,8 +23,8 @@ title='Escolha do Freijó'
 fail() { echo "xcheck: $*" >&2; exit 1; }
 
 [[ -x $binary ]] || fail "no executable at $binary"
-for tool in Xvfb openbox wmctrl xdotool fc-match timeout; do
-  command -v "$tool" >/dev/null || fail "$tool is missing (apt-get install xvfb openbox wmctrl xdotool fontconfig)"
+for tool in Xvfb openbox wmctrl xdotool xprop xwininfo fc-match timeout; do
+  command -v "$tool" >/dev/null || fail "$tool is missing (apt-get install xvfb openbox wmctrl xdotool x11-utils fontconfig)"
 done
 if [[ -n $shot ]]; then
   command -v import >/dev/null || fail "import is missing (apt-get install imagemagick)"
@@ -90,7 +90,28 @@ window=$(timeout 20 xdotool search --sync --onlyvisible --name "^${title}\$" | h
   fail "no window '$title' within 20 s; freijo said: $(cat "$work/freijo.log")"
 [[ -n $window ]] || fail "no window '$title'"
 timeout 10 xdotool windowactivate --sync "$window" || fail "cannot activate the window"
-sleep 0.5
+
+# The stored outer rectangle, frame and title bar included: 192,109 643x353.
+outer_geometry() {
+  local extents x y w h
+  extents=$(xprop -id "$window" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *//p' | tr -d ',')
+  [[ -n $extents ]] || return 0
+  read -r l r t b <<<"$extents"
+  x=$(xwininfo -id "$window" | awk '/Absolute upper-left X/ {print $4}')
+  y=$(xwininfo -id "$window" | awk '/Absolute upper-left Y/ {print $4}')
+  w=$(xwininfo -id "$window" | awk '/^ *Width:/ {print $2}')
+  h=$(xwininfo -id "$window" | awk '/^ *Height:/ {print $2}')
+  echo "$((x - l)),$((y - t)) $((w + l + r))x$((h + t + b))"
+}
+geometry=''
+for _ in $(seq 50); do
+  geometry=$(outer_geometry)
+  [[ $geometry == '192,109 643x353' ]] && break
+  sleep 0.1
+done
+[[ $geometry == '192,109 643x353' ]] ||
+  fail "the window's outer rectangle is '$geometry', not '192,109 643x353'"
+sleep 0.3
 if [[ -n $shot ]]; then
   import -window root "$shot" || fail "screenshot failed"
 fi
