@@ -119,8 +119,14 @@ void TApplication::ReportError(QObject* /*sender*/,
 }
 
 void TApplication::ShowError(const std::exception& error) {
-  ApplicationMessageBox(QString::fromUtf8(WithFullStop(error.what())), title_,
-                        MB_OK | MB_ICONSTOP);
+  // Our own errors carry their message whole, NUL bytes of a pasted text
+  // included; what() would stop at the first one.
+  const auto* own = dynamic_cast<const Exception*>(&error);
+  const std::string_view message =
+      own != nullptr ? std::string_view(own->Message()) : std::string_view(error.what());
+  const std::string text = WithFullStop(message);
+  ApplicationMessageBox(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
+                        title_, MB_OK | MB_ICONSTOP);
 }
 
 int TApplication::ApplicationMessageBox(const QString& text,
