@@ -51,6 +51,10 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # (dpkg-shlibdeps); the xcb platform plugin and the JPEG and icon readers come
 # with libqt6gui6 on Debian 12, which the link already requires.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The layout names Times New Roman and MS Sans Serif: Liberation Serif keeps
+# the former's metrics and DejaVu Sans stands in for the latter, so the
+# window keeps its stored sizes. Without them it still runs, with other faces.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation, fonts-dejavu-core")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # CPack puts the summary on the first line and indents this text below it.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
