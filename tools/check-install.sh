@@ -12,7 +12,9 @@
 #   tools/check-install.sh BUILD_DIR
 #
 # BUILD_DIR is a configured build tree of this project; the program is built
-# in it if it is not yet. Needs root for apt-get. Exits non-zero on the first
+# in it if it is not yet (cpack itself builds the tree's default targets first,
+# so a fully built tree packs fastest).
+# Needs root for apt-get. Exits non-zero on the first
 # failure; every step is bounded in time.
 set -euo pipefail
 
