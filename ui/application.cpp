@@ -32,13 +32,9 @@ QByteArray ExecutablePath() {
   }
 }
 
-QIcon MainIcon() {
-  QIcon icon;
-  for (const char* name : {":/MAINICON.ico", ":/MAINICON.png"})
-    if (QFile::exists(QString::fromLatin1(name)))
-      icon.addFile(QString::fromLatin1(name));
-  return icon;
-}
+// The same 16-colour picture as the .ico, read as PNG: the ICO reader would
+// load two more image plugins at every start for nothing.
+QIcon MainIcon() { return QIcon(QStringLiteral(":/MAINICON.png")); }
 
 }  // namespace
 
