@@ -58,6 +58,24 @@ _freijo_buildflags(CPPFLAGS _freijo_cppflags)
 _freijo_buildflags(CXXFLAGS _freijo_cxxflags)
 _freijo_buildflags(LDFLAGS _freijo_ldflags)
 
+# Debian 12's dpkg-buildflags stops at these; what later Debian releases add
+# (stack clash protection, CET branch protection, fortify level 3, which
+# also checks copies into buffers whose size is only known at run time) is
+# added here where the compiler takes it, and is what hardening-check looks
+# for.
+include(CheckCXXCompilerFlag)
+foreach(_flag -fstack-clash-protection -fcf-protection)
+  if(NOT _flag IN_LIST _freijo_cxxflags)
+    string(MAKE_C_IDENTIFIER "FREIJO_HAS${_flag}" _have)
+    check_cxx_compiler_flag(${_flag} ${_have})
+    if(${_have})
+      list(APPEND _freijo_cxxflags ${_flag})
+    endif()
+  endif()
+endforeach()
+list(TRANSFORM _freijo_cppflags REPLACE "^-D_FORTIFY_SOURCE=[12]$"
+     "-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=3")
+
 # The build type's own optimisation flags come first on the command line,
 # so dpkg-buildflags' -O2 is the one in force, as in a Debian package.
 add_compile_options(${_freijo_cppflags} ${_freijo_cxxflags})

@@ -26,7 +26,7 @@ declare -A dict=([parse_decimal]=fuzz/decimal.dict [breaking_load]=fuzz/decimal.
 cmake --preset fuzz >/dev/null || { echo "fuzz: configure failed" >&2; exit 1; }
 build_targets=()
 for t in "${targets[@]}"; do build_targets+=("fuzz_$t"); done
-cmake --build --preset fuzz --target "${build_targets[@]}" >/dev/null ||
+cmake --build --preset fuzz --target "${build_targets[@]}" -j"$(nproc)" >/dev/null ||
   { echo "fuzz: build failed" >&2; exit 1; }
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}

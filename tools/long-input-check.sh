@@ -33,6 +33,9 @@ fail() {
   exit 1
 }
 note() { echo "long-input-check: $*"; }
+# A broken expectation that does not stop the remaining checks.
+problems=0
+problem() { echo "long-input-check: FAILED: $*" >&2; problems=$((problems + 1)); }
 
 [[ -x $binary ]] || fail "no executable at $binary"
 for tool in Xvfb openbox xdotool xclip timeout; do
@@ -129,8 +132,15 @@ copy_focused() {
   printf 'stale' | xclip -selection clipboard -in -loops 1 >/dev/null 2>&1 &
   sleep 0.1
   xdotool key --delay 30 ctrl+a ctrl+c
-  sleep 0.3
-  timeout 10 xclip -selection clipboard -out 2>/dev/null
+  # A busy window takes its time to answer; an empty field copies nothing.
+  local got deadline=$((SECONDS + 30))
+  while ((SECONDS <= deadline)); do
+    sleep 0.2
+    got=$(timeout 10 xclip -selection clipboard -out 2>/dev/null) || got=stale
+    [[ $got != stale ]] && break
+  done
+  [[ $got == stale ]] && got=''
+  printf '%s' "$got"
 }
 # Focus moves: Tab order Edit1, Edit2, Edit3, Edit4, Edit5, Button1.
 tabs() { local n=$1; ((n > 0)) && xdotool key --delay 40 $(printf 'Tab %.0s' $(seq "$n")); sleep 0.2; }
@@ -142,7 +152,8 @@ press_expecting_box() {
   local start end box
   start=$(date +%s.%N)
   xdotool key Return
-  box=$(find_window "$box_title" 10) || fail "no error box '$box_title' within 10 s ($1)"
+  box=$(find_window "$box_title" "${LONG_INPUT_BOX_WAIT:-10}") ||
+    fail "no error box '$box_title' within ${LONG_INPUT_BOX_WAIT:-10} s ($1)"
   end=$(date +%s.%N)
   echo "$box $(echo "$end - $start" | bc)"
 }
@@ -172,11 +183,11 @@ paste_file "$big"
 tabs 5
 read -r box took < <(press_expecting_box "1 MB in Edit1")
 note "box for the 1 MB text after ${took}s"
-(( $(echo "$took < 1.0" | bc) )) || fail "the box took ${took}s to appear (limit 1 s)"
+(( $(echo "$took < 1.0" | bc) )) || problem "the box took ${took}s to appear (limit 1 s)"
 eval "$(xdotool getwindowgeometry --shell "$box")"
 note "box ${WIDTH}x${HEIGHT} at ${X},${Y} on a ${screen_w}x${screen_h} screen"
 ((X >= 0 && Y >= 0 && X + WIDTH <= screen_w && Y + HEIGHT <= screen_h)) ||
-  fail "the box does not fit the screen"
+  problem "the box does not fit the screen"
 if [[ -n ${LONG_INPUT_SHOT:-} ]] && command -v import >/dev/null; then
   import -window root "${LONG_INPUT_SHOT%.png}-box.png" 2>/dev/null || true
 fi
@@ -184,7 +195,7 @@ box_text "$box" >"$work/boxtext"
 expected_message="'$(cat "$big")' is not a valid floating point value."
 if grep -qF -- "is not a valid floating point value" "$work/boxtext"; then
   grep -qF -- "$expected_message" "$work/boxtext" ||
-    fail "the box's message does not hold the whole text ($(wc -c <"$work/boxtext") bytes copied)"
+    problem "the box's message does not hold the whole text ($(wc -c <"$work/boxtext") bytes copied)"
   note "the box's message quotes all $(wc -c <"$big") bytes"
 else
   note "the box offers no copy of its text: its message is not compared here (the Qt test does)"
@@ -239,4 +250,5 @@ result=$(copy_focused)
 note "a lone separator reads as zero: $result"
 
 kill -0 "$app_pid" 2>/dev/null || fail "freijo ended during the checks"
+((problems == 0)) || fail "$problems check(s) failed"
 note "all checks passed"

@@ -20,14 +20,14 @@ fail() { echo "sanitizer-tests: $*" >&2; exit 1; }
 
 step "asan-ubsan: configure and build"
 cmake --preset asan-ubsan >/dev/null || fail "asan-ubsan configure failed"
-cmake --build --preset asan-ubsan || fail "asan-ubsan build failed"
+cmake --build --preset asan-ubsan -j"$(nproc)" || fail "asan-ubsan build failed"
 
 step "asan-ubsan: tests"
-ctest --preset asan-ubsan || fail "tests failed under AddressSanitizer/UBSan"
+ctest --preset asan-ubsan -j"$(nproc)" || fail "tests failed under AddressSanitizer/UBSan"
 
 step "dev: build the calc tests for valgrind"
 cmake --preset dev >/dev/null || fail "dev configure failed"
-cmake --build --preset dev --target calc_tests || fail "dev build failed"
+cmake --build --preset dev --target calc_tests -j"$(nproc)" || fail "dev build failed"
 
 step "valgrind memcheck: calc tests"
 log=build/dev/valgrind-calc_tests.log
