@@ -13,7 +13,9 @@
 #
 #   tools/long-input-check.sh FREIJO_BINARY
 #
-# Needs (Debian 12): xvfb openbox xdotool xclip, and the locale pt_BR.UTF-8.
+# Needs (Debian 12): xvfb openbox xdotool xclip x11-utils, and the locale
+# pt_BR.UTF-8. LONG_INPUT_SHOT=FILE.png keeps screenshots (imagemagick);
+# LONG_INPUT_BOX_WAIT (seconds, default 10) bounds the wait for a box.
 # Every wait is bounded; any failure exits non-zero.
 set -euo pipefail
 
@@ -38,8 +40,8 @@ problems=0
 problem() { echo "long-input-check: FAILED: $*" >&2; problems=$((problems + 1)); }
 
 [[ -x $binary ]] || fail "no executable at $binary"
-for tool in Xvfb openbox xdotool xclip timeout; do
-  command -v "$tool" >/dev/null || fail "$tool is missing (apt-get install xvfb openbox xdotool xclip)"
+for tool in Xvfb openbox xdotool xclip xprop timeout; do
+  command -v "$tool" >/dev/null || fail "$tool is missing (apt-get install xvfb openbox xdotool xclip x11-utils)"
 done
 locale -a 2>/dev/null | grep -qix 'pt_BR.utf-\?8' ||
   fail "the locale pt_BR.UTF-8 is missing (locale-gen): the checks need a comma as separator"
@@ -146,16 +148,16 @@ copy_focused() {
 tabs() { local n=$1; ((n > 0)) && xdotool key --delay 40 $(printf 'Tab %.0s' $(seq "$n")); sleep 0.2; }
 back_tabs() { local n=$1; ((n > 0)) && xdotool key --delay 40 $(printf 'shift+Tab %.0s' $(seq "$n")); sleep 0.2; }
 
-# Presses the button (focused) and waits for the box; prints the seconds it
-# took, or fails.
+# Presses the button (focused) and waits for the box; prints its id and the
+# milliseconds it took, or fails.
 press_expecting_box() {
   local start end box
-  start=$(date +%s.%N)
+  start=$(date +%s%N)
   xdotool key Return
   box=$(find_window "$box_title" "${LONG_INPUT_BOX_WAIT:-10}") ||
     fail "no error box '$box_title' within ${LONG_INPUT_BOX_WAIT:-10} s ($1)"
-  end=$(date +%s.%N)
-  echo "$box $(echo "$end - $start" | bc)"
+  end=$(date +%s%N)
+  echo "$box $(((end - start) / 1000000))"
 }
 close_box() {
   local box=$1
@@ -182,8 +184,8 @@ printf 'x' >>"$big"
 paste_file "$big"
 tabs 5
 read -r box took < <(press_expecting_box "1 MB in Edit1")
-note "box for the 1 MB text after ${took}s"
-(( $(echo "$took < 1.0" | bc) )) || problem "the box took ${took}s to appear (limit 1 s)"
+note "box for the 1 MB text after ${took} ms"
+((took < 1000)) || problem "the box took ${took} ms to appear (limit 1 s)"
 eval "$(xdotool getwindowgeometry --shell "$box")"
 note "box ${WIDTH}x${HEIGHT} at ${X},${Y} on a ${screen_w}x${screen_h} screen"
 ((X >= 0 && Y >= 0 && X + WIDTH <= screen_w && Y + HEIGHT <= screen_h)) ||
@@ -234,7 +236,7 @@ for strange in $'1,90\t' $'1,90\n2' $'\xef\xbc\x91,90' ' 1,90 x'; do
   close_box "$box"
   sleep 0.3
   back_tabs 5                 # Edit1
-  note "Edit2 = $(printf '%q' "$strange") (the field holds $(printf '%q' "$held")): refused, box after ${took}s"
+  note "Edit2 = $(printf '%q' "$strange") (the field holds $(printf '%q' "$held")): refused, box after ${took} ms"
 done
 tabs 1                        # Edit2
 paste_text "1,90"
