@@ -8,7 +8,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "calc/breaking_load.h"
 #include "calc/format_decimal.h"
@@ -92,6 +94,48 @@ BENCHMARK(BM_FormatDecimal)->DenseRange(0, 3);
 BENCHMARK(BM_snprintf)->DenseRange(0, 3);
 BENCHMARK(BM_CalculateBreakingLoad);
 
+// Prints, after the usual table, the ratios the goals are stated in, from
+// the CPU times of this same run.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs)
+      if (run.run_type == Run::RT_Iteration) cpu_ns_[run.benchmark_name()] = run.GetAdjustedCPUTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    std::printf("\nRatios (CPU time, this run):\n");
+    const char* texts[] = {"63,00", "975,00", "1,90", "40 digits"};
+    for (int i = 0; i < 4; ++i)
+      Ratio("ParseDecimal / strtold", texts[i], "BM_ParseDecimal/", "BM_strtold/", i,
+            i < 2 ? "goal <= 0.50" : "");
+    const char* values[] = {"70.767...", "0.125", "1234567.891", "999999999999999.875"};
+    for (int i = 0; i < 4; ++i)
+      Ratio("FormatDecimal(\"0.00\") / snprintf(\"%.2Lf\")", values[i], "BM_FormatDecimal/",
+            "BM_snprintf/", i, "goal <= 0.25");
+  }
+
+ private:
+  void Ratio(const char* what, const char* input, const std::string& ours,
+             const std::string& theirs, int index, const char* goal) {
+    const auto a = cpu_ns_.find(ours + std::to_string(index));
+    const auto b = cpu_ns_.find(theirs + std::to_string(index));
+    if (a == cpu_ns_.end() || b == cpu_ns_.end() || b->second <= 0) return;
+    std::printf("  %-44s %-22s %5.2f  %s\n", what, input, a->second / b->second, goal);
+  }
+
+  std::map<std::string, double> cpu_ns_;
+};
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}

@@ -40,19 +40,28 @@ class DigitAccumulator {
  public:
   explicit DigitAccumulator(std::optional<x87::ComputingScope>& scope) : scope_(scope) {}
 
-  void Add(unsigned digit) {
-    if (!extended_) {
+  // Reads the run of digits at p into the accumulator; returns the end of
+  // the run.
+  [[gnu::always_inline]] const char* ReadDigits(const char* p, const char* end) {
+    while (!extended_ && p != end && IsDigit(*p)) {
+      const unsigned digit = static_cast<unsigned>(*p - '0');
       if (whole_ < kWholeLimit || (whole_ == kWholeLimit && digit <= kLastDigitLimit)) {
         whole_ = whole_ * 10 + digit;
-        return;
+        ++p;
+      } else {
+        SwitchToExtended();
       }
-      if (!scope_) scope_.emplace();
-      value_ = static_cast<long double>(whole_);
-      x87::Settle(value_);
-      extended_ = true;
     }
-    value_ = value_ * 10.0L;
-    value_ = value_ + kDigitValue[digit];
+    if (extended_) {
+      // A local, so the value stays in an x87 register across the loop.
+      long double value = value_;
+      for (; p != end && IsDigit(*p); ++p) {
+        value = value * 10.0L;
+        value = value + kDigitValue[*p - '0'];
+      }
+      value_ = value;
+    }
+    return p;
   }
 
   bool Extended() const { return extended_; }
@@ -60,9 +69,16 @@ class DigitAccumulator {
   long double Value() const { return value_; }
 
  private:
+  void SwitchToExtended() {
+    if (!scope_) scope_.emplace();
+    value_ = static_cast<long double>(whole_);
+    x87::Settle(value_);
+    extended_ = true;
+  }
+
   std::optional<x87::ComputingScope>& scope_;
   std::uint64_t whole_ = 0;
-  long double value_ = 0;
+  long double value_;  // set when the accumulation leaves the integers
   bool extended_ = false;
 };
 
@@ -83,22 +99,17 @@ bool Convert(std::string_view text, char separator, long double& result) {
 
   std::optional<x87::ComputingScope> scope;
   DigitAccumulator accumulator(scope);
-  bool stepped = false;
-  while (p != end && IsDigit(*p)) {
-    accumulator.Add(static_cast<unsigned>(*p - '0'));
-    ++p;
-    stepped = true;
-  }
+  const char* const whole_start = p;
+  p = accumulator.ReadDigits(p, end);
+  bool stepped = p != whole_start;
 
   std::int64_t fraction_digits = 0;
   if (p != end && *p == separator) {
     ++p;
     stepped = true;
-    while (p != end && IsDigit(*p)) {
-      accumulator.Add(static_cast<unsigned>(*p - '0'));
-      ++p;
-      ++fraction_digits;
-    }
+    const char* const fraction_start = p;
+    p = accumulator.ReadDigits(p, end);
+    fraction_digits = p - fraction_start;
   }
 
   if (!stepped) return false;
