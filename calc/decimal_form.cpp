@@ -44,16 +44,22 @@ constexpr char kDigitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// Writes v < 10^9 as exactly 9 digits, in 32-bit arithmetic.
+void WritePair(std::uint32_t pair, char* out) {
+  out[0] = kDigitPairs[2 * pair];
+  out[1] = kDigitPairs[2 * pair + 1];
+}
+
+// Writes v < 10^9 as exactly 9 digits, in 32-bit arithmetic; the two
+// 4-digit halves are independent, so their divisions overlap.
 void WriteNineDigits(std::uint32_t v, char* out) {
-  out[8] = static_cast<char>('0' + v % 10);
-  v /= 10;
-  for (int i = 6; i >= 0; i -= 2) {
-    const std::uint32_t pair = v % 100;
-    v /= 100;
-    out[i] = kDigitPairs[2 * pair];
-    out[i + 1] = kDigitPairs[2 * pair + 1];
-  }
+  const std::uint32_t first = v / 100000000;
+  const std::uint32_t rest = v % 100000000;
+  const std::uint32_t high = rest / 10000, low = rest % 10000;
+  out[0] = static_cast<char>('0' + first);
+  WritePair(high / 100, out + 1);
+  WritePair(high % 100, out + 3);
+  WritePair(low / 100, out + 5);
+  WritePair(low % 100, out + 7);
 }
 
 // Writes v < 10^18 as exactly 18 digits.
