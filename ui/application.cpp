@@ -1,6 +1,11 @@
 #include "ui/application.h"
 
 #include <QAbstractButton>
+#include <QFontDatabase>
+#include <QtMath>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
 #include <QFile>
 #include <QIcon>
 #include <QMessageBox>
@@ -11,6 +16,7 @@
 
 #include <clocale>
 #include <cstddef>
+#include <utility>
 #include <stdexcept>
 #include <vector>
 
@@ -79,6 +85,8 @@ void TApplication::SetMainForm(QWidget* form) {
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {
+  bool handled = false;
+  ++notify_depth_;
   try {
     if (event->type() == QEvent::LocaleChange && receiver == this) {
       // The user's regional settings may have changed: take them again from
@@ -86,11 +94,35 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
       std::setlocale(LC_ALL, "");
       ReadNumberSeparators();
     }
-    return QApplication::notify(receiver, event);
+    handled = QApplication::notify(receiver, event);
   } catch (...) {
-    ReportError(receiver, std::current_exception());
-    return false;
+    // Only reached when code of ours threw straight through Qt; bound
+    // handlers hand their errors over with HandleException instead.
+    if (!pending_error_) {
+      pending_error_ = std::current_exception();
+      pending_sender_ = receiver;
+    }
   }
+  --notify_depth_;
+  ReportPending();
+  return handled;
+}
+
+void TApplication::HandleException(QObject* sender) noexcept {
+  if (!pending_error_) {
+    pending_error_ = std::current_exception();
+    pending_sender_ = sender;
+  }
+  if (notify_depth_ == 0) ReportPending();
+}
+
+void TApplication::ReportPending() {
+  if (!pending_error_) return;
+  // Taken first: the box runs a nested loop whose events may fail too.
+  const std::exception_ptr error = std::exchange(pending_error_, nullptr);
+  QObject* const sender = pending_sender_.data();
+  pending_sender_ = nullptr;
+  ReportError(sender, error);
 }
 
 void TApplication::ReportError(QObject* /*sender*/,
@@ -125,6 +157,76 @@ void TApplication::ShowError(const std::exception& error) {
                         title_, MB_OK | MB_ICONSTOP);
 }
 
+namespace {
+
+// Up to these sizes the box shows its text as usual, wrapped to the
+// screen; a longer text (a pasted megabyte quoted in a refusal, say) would
+// take seconds to lay out and make a box larger than the screen, so it is
+// shown in a view that wraps anywhere and scrolls.
+constexpr qsizetype kInlineCharacters = 2000;
+constexpr qsizetype kInlineLines = 25;
+
+bool NeedsScrollingView(const QString& text) {
+  return text.size() > kInlineCharacters || text.count(QLatin1Char('\n')) >= kInlineLines;
+}
+
+// The message in lines of `width` characters, never splitting a surrogate
+// pair. Short blocks let the view lay out only what is in sight; one block
+// of a megabyte would be laid out whole, for a second or more.
+QString InLines(const QString& text, qsizetype width) {
+  QString lines;
+  lines.reserve(text.size() + text.size() / width + 1);
+  qsizetype column = 0;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text.at(i);
+    if (c == QLatin1Char('\n')) {
+      column = 0;
+    } else if (column >= width && !c.isLowSurrogate()) {
+      lines += QLatin1Char('\n');
+      column = 0;
+    }
+    lines += c;
+    ++column;
+  }
+  return lines;
+}
+
+// Puts the message into a read-only view in place of the box's own label;
+// the box keeps the text (QMessageBox::text) all the same. A fixed-pitch
+// font, so the lines the text is cut into fill the view evenly.
+void ShowInScrollingView(QMessageBox& box, const QString& text, const QRect& area) {
+  auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  if (label == nullptr || grid == nullptr) return;
+  const int index = grid->indexOf(label);
+  if (index < 0) return;
+  int row = 0, column = 0, row_span = 1, column_span = 1;
+  grid->getItemPosition(index, &row, &column, &row_span, &column_span);
+
+  auto* view = new QPlainTextEdit(&box);
+  view->setObjectName(QStringLiteral("freijo_msgbox_text"));
+  view->setReadOnly(true);
+  view->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  view->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  view->setWordWrapMode(QTextOption::WrapAnywhere);
+  view->setFrameShape(QFrame::NoFrame);
+  view->viewport()->setAutoFillBackground(false);
+  view->setFixedSize(qMin(560, area.width() * 2 / 3), qMin(280, area.height() / 2));
+  view->setFocusPolicy(Qt::ClickFocus);
+  const qreal advance =
+      qMax(qreal(1), QFontMetricsF(view->font()).horizontalAdvance(QLatin1Char('0')));
+  // The width the text gets: the view less its scroll bar, the document's
+  // margins and the caret; one character spare for rounding.
+  const int usable = view->width() - view->frameWidth() * 2 -
+                     view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view) -
+                     2 * qCeil(view->document()->documentMargin()) - 2;
+  view->setPlainText(InLines(text, qMax(16, qFloor(usable / advance) - 1)));
+  view->setAccessibleName(text.left(200));
+  grid->addWidget(view, row, column, row_span, column_span);
+}
+
+}  // namespace
+
 int TApplication::ApplicationMessageBox(const QString& text,
                                         const QString& caption,
                                         unsigned flags) {
@@ -135,7 +237,7 @@ int TApplication::ApplicationMessageBox(const QString& text,
   const QMessageBox::Icon icon = (flags & MB_ICONSTOP) == MB_ICONSTOP
                                      ? QMessageBox::Critical
                                      : QMessageBox::NoIcon;
-  QMessageBox box(icon, caption, text, QMessageBox::Ok, owner);
+  QMessageBox box(icon, caption, QString(), QMessageBox::Ok, owner);
   box.setTextFormat(Qt::PlainText);
   box.setLayoutDirection(Qt::LeftToRight);
   // Application-modal: while it is up, Qt keeps mouse and keyboard away from
@@ -143,11 +245,20 @@ int TApplication::ApplicationMessageBox(const QString& text,
   box.setWindowModality(Qt::ApplicationModal);
 
   QScreen* screen = active ? active->screen() : primaryScreen();
+  const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 800, 600);
+  const bool scrolling = NeedsScrollingView(text);
+  if (scrolling) {
+    // Hidden before it gets its text, so it never measures it.
+    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+      label->hide();
+  }
+  box.setText(text);
+  if (scrolling) ShowInScrollingView(box, text, area);
+
   if (screen) {
     box.setScreen(screen);
     box.adjustSize();
-    box.move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, box.size(),
-                                 screen->availableGeometry())
+    box.move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, box.size(), area)
                  .topLeft());
   }
   box.exec();

@@ -6,6 +6,7 @@
 #include <QByteArrayView>
 #include <QPointer>
 #include <QString>
+#include <QWidget>
 
 #include <exception>
 #include <string>
@@ -44,6 +45,13 @@ class TApplication : public QApplication {
   // the application first re-reads the user's regional number settings.
   bool notify(QObject* receiver, QEvent* event) override;
 
+  // For our code that Qt calls back (a bound event handler): takes the
+  // exception in flight, so that it never unwinds through Qt's own frames,
+  // and reports it once the handling of the event that led here has ended,
+  // or at once when no event is being handled. The first error of an event
+  // is the one reported.
+  void HandleException(QObject* sender) noexcept;
+
   // Reports `error` (caught while `sender` handled an event; the sender is
   // not used for the report): ends any mouse grab and pressed button, shows
   // nothing for EAbort, an error box for everything else. Never throws.
@@ -62,8 +70,13 @@ class TApplication : public QApplication {
  private:
   void CancelMode();
 
+  void ReportPending();
+
   QString title_;
   QPointer<QWidget> main_form_;
+  int notify_depth_ = 0;
+  std::exception_ptr pending_error_;
+  QPointer<QObject> pending_sender_;
 };
 
 // The application object, or nullptr when there is none.

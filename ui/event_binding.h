@@ -15,7 +15,7 @@ class EventBinding : public QObject {
   EventBinding(QObject* control, QObject* form, QMetaMethod handler);
 
  public slots:
-  // Exceptions from the handler pass through to the application's report.
+  // An error from the handler goes to the application's report.
   void Fire();
 
  private:

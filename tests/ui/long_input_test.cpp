@@ -44,7 +44,7 @@ struct BoxFit {
 QString HowTheMessageIsShown(QMessageBox* box) {
   const QString message = box->text();
   for (QLabel* label : box->findChildren<QLabel*>()) {
-    if (label->text() != message) continue;
+    if (!label->isVisible() || label->text() != message) continue;
     const bool fits =
         label->wordWrap()
             ? label->heightForWidth(label->width()) <= label->height() &&
@@ -58,9 +58,13 @@ QString HowTheMessageIsShown(QMessageBox* box) {
     return QString();
   }
   for (QTextEdit* view : box->findChildren<QTextEdit*>())
-    if (view->toPlainText() == message) return QString();
+    if (view->isVisible() && view->toPlainText() == message) return QString();
+  // A long message is shown cut into lines: the same characters, in order,
+  // with line breaks between.
+  const auto unbroken = [](QString text) { return text.remove(QLatin1Char('\n')); };
   for (QPlainTextEdit* view : box->findChildren<QPlainTextEdit*>())
-    if (view->toPlainText() == message) return QString();
+    if (view->isVisible() && unbroken(view->toPlainText()) == unbroken(message))
+      return QString();
   return QStringLiteral("no label or text view holds the whole message");
 }
 
