@@ -41,9 +41,15 @@ class ClickWindow : public QWidget {
     button = new QPushButton(QStringLiteral("Go"), this);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(button);
+    // As a handler bound from a layout runs: an error is handed to the
+    // application rather than thrown through Qt's signal emission.
     QObject::connect(button, &QPushButton::clicked, this, [this, handler] {
       ++clicks;
-      handler();
+      try {
+        handler();
+      } catch (...) {
+        Application()->HandleException(button);
+      }
     });
     setWindowTitle(QStringLiteral("click window"));
   }
