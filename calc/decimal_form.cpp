@@ -62,11 +62,13 @@ void WriteNineDigits(std::uint32_t v, char* out) {
   WritePair(low % 100, out + 7);
 }
 
-// Writes v < 10^18 as exactly 18 digits.
-void WriteEighteenDigits(std::uint64_t v, char* out) {
+// Writes v < 10^18 as 18 digits, leading zeros included; only the first
+// `needed` of them are sure to be written (the rest may be left as they
+// are when needed <= 9).
+void WriteEighteenDigits(std::uint64_t v, int needed, char* out) {
   assert(v < 1000000000000000000u);
   WriteNineDigits(static_cast<std::uint32_t>(v / 1000000000u), out);
-  WriteNineDigits(static_cast<std::uint32_t>(v % 1000000000u), out + 9);
+  if (needed > 9) WriteNineDigits(static_cast<std::uint32_t>(v % 1000000000u), out + 9);
 }
 
 constexpr std::uint64_t kTenTo18 = 1000000000000000000u;
@@ -157,7 +159,6 @@ DecimalForm Convert(long double value, int precision, int decimals, bool integer
       integer_shortcut && scale >= 0 && scale <= kMaxExactScale
           ? EighteenDigitsExact(bits.significand, p, scale, exponent)
           : EighteenDigitsX87(negative ? -value : value, scale, exponent);
-  WriteEighteenDigits(eighteen, form.digits);
   form.negative = negative;
   form.exponent = static_cast<std::int16_t>(exponent);
 
@@ -166,6 +167,9 @@ DecimalForm Convert(long double value, int precision, int decimals, bool integer
     cut = exponent + decimals;
 
   if (cut < 0) return Zero();
+  // Digits past the cut's own never count: the rounding looks at digit
+  // `cut` alone.
+  WriteEighteenDigits(eighteen, cut + 1, form.digits);
   if (cut >= kDecimalFormDigits) {
     SetLength(form, kDecimalFormDigits);
     return form;

@@ -26,6 +26,7 @@ bool ParsePattern(std::string_view text, Pattern& pattern) {
   std::size_t i = 0;
   while (i < text.size() && text[i] == '0') ++i;
   pattern.integer_places = static_cast<int>(i);
+  pattern.decimals = 0;
   if (pattern.integer_places == 0) return false;
   if (i == text.size()) return true;
   if (text[i] != '.') return false;
@@ -106,8 +107,8 @@ void WriteFixedForm(Writer& out, const DecimalForm& form, const Pattern& pattern
 std::string FormatDecimal(std::string_view pattern_text, long double value) {
   if (pattern_text.size() > kMaxPatternLength)
     throw EConvertError("Format string too long");
-  Pattern pattern;
-  if (!ParsePattern(pattern_text, pattern)) {
+  Pattern pattern{1, 2};  // "0.00", the program's own, needs no reading
+  if (pattern_text != "0.00" && !ParsePattern(pattern_text, pattern)) {
     std::string message = "Format pattern '";
     message += pattern_text;
     message += "' is not supported: use digit places '0' with an optional '.'";
