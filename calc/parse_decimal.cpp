@@ -167,11 +167,50 @@ bool Convert(std::string_view text, char separator, long double& result) {
   return true;
 }
 
+// The common shape, read in one tight pass: spaces, a sign, at most 19
+// digits with or without the separator among them, spaces, and no
+// exponent. Up to 19 digits the accumulator is an exact integer, and the
+// scale (minus the fraction digits) is within the integer shortcut's range,
+// so the value is the one Convert gives. Returns false, having decided
+// nothing, for any other text; Convert then reads it in full.
+bool ConvertShort(std::string_view text, char separator, long double& result) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p != end && *p == ' ') ++p;
+  bool negative = false;
+  if (p != end && (*p == '+' || *p == '-')) {
+    negative = *p == '-';
+    ++p;
+  }
+  std::uint64_t whole = 0;
+  int digits = 0, fraction_digits = 0;
+  bool separator_seen = false;
+  for (; p != end; ++p) {
+    const char c = *p;
+    if (IsDigit(c)) {
+      if (++digits > kMaxExactScale) return false;
+      whole = whole * 10 + static_cast<unsigned>(c - '0');
+      fraction_digits += separator_seen;
+    } else if (c == separator && !separator_seen) {
+      separator_seen = true;
+    } else {
+      break;
+    }
+  }
+  if (digits == 0 && !separator_seen) return false;
+  while (p != end && *p == ' ') ++p;
+  if (p != end) return false;
+  result = whole == 0 ? (negative ? -0.0L : 0.0L)
+                      : ToLongDouble(NearestScaledInteger(whole, -fraction_digits), negative);
+  return true;
+}
+
 }  // namespace
 
 long double ParseDecimal(std::string_view text) {
   const char separator = DecimalSeparator;
   long double result = 0;
+  if (ConvertShort(text, separator, result)) return result;
   const bool accepted = Convert(text, separator, result);
   if (!accepted) {
     std::string message;

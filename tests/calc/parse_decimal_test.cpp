@@ -162,6 +162,25 @@ TEST(ParseDecimal, FullStopSeparator) {
   }
 }
 
+// A separator is taken where the grammar looks for it, after the whole
+// digits, even one that is also a blank or an exponent letter; the short
+// texts and the long ones must agree on that.
+TEST(ParseDecimal, UnusualSeparatorsFollowTheGrammar) {
+  struct Case {
+    char separator;
+    std::string text;
+    long double expected;
+  } cases[] = {
+      {' ', "1 5", 1.5L},  {' ', "12 ", 12.0L},     {' ', " 7 ", 7.0L},
+      {' ', "1 5" + std::string(20, '0'), 1.5L},    {'E', "1E5", 1.5L},
+      {'E', "1E5e1", 15.0L}, {'-', "5-25", 5.25L},   {'-', "-5-5", -5.5L},
+  };
+  for (const Case& c : cases) {
+    SeparatorScope separator(c.separator);
+    EXPECT_EQ(Bits(ParseDecimal(c.text)), Bits(c.expected)) << "'" << c.text << "'";
+  }
+}
+
 // Beyond 19 significant digits each step rounds; the integer shortcut the
 // accumulation takes below 2^64 must not change a bit of that. The
 // reference here is the accumulation done entirely in extended precision.
