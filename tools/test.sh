@@ -8,12 +8,18 @@ SUDO=""
 if [ "$(id -u)" != 0 ]; then SUDO=sudo; fi
 
 PACKAGES=(
+  # build
   cmake g++ make pkg-config python3
   libgtest-dev libgmock-dev libbenchmark-dev
-  locales
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  fonts-liberation fonts-dejavu-core
-  xvfb xauth xdotool x11-utils imagemagick
+  # what the tests read and show
+  locales fonts-liberation fonts-dejavu-core fontconfig
+  # the real window under X
+  xvfb xauth openbox wmctrl xdotool xclip x11-utils imagemagick
+  # installing: validations and the .deb
+  desktop-file-utils appstream dpkg-dev file
+  # sanitizers, fuzzing, memory and hardening checks
+  clang-14 libclang-rt-14-dev llvm-14 valgrind devscripts
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -42,10 +48,31 @@ if [ $need_gen = 1 ]; then
   $SUDO locale-gen >/dev/null
 fi
 
-BUILD=build/dev
-echo "== build ($BUILD)"
-cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$BUILD" -j"$(nproc)"
+echo "== build (preset dev: build/dev)"
+cmake --preset dev >/dev/null
+cmake --build --preset dev -j"$(nproc)"
 
-echo "== tests"
-(cd "$BUILD" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)")
+echo "== unit tests"
+ctest --preset dev -j"$(nproc)"
+
+echo "== the real program under X"
+timeout 300 tools/xcheck.sh build/dev/ui/freijo
+
+echo "== desktop entry, AppStream record, .deb install"
+timeout 1200 tools/check-install.sh build/dev
+
+echo "== long and strange input in the real window"
+timeout 600 tools/long-input-check.sh build/dev/ui/freijo
+
+echo "== sanitizers and valgrind"
+timeout 2400 tools/sanitizer-tests.sh
+
+echo "== bounded fuzz run"
+FUZZ_SECONDS=${FUZZ_SECONDS:-60} timeout 1200 fuzz/run.sh
+
+echo "== hardened release build"
+cmake --preset release >/dev/null
+cmake --build --preset release --target freijo -j"$(nproc)"
+tools/check-hardening.sh build/release/ui/freijo
+
+echo "== all tests passed"
