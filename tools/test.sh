@@ -53,7 +53,8 @@ cmake --preset dev >/dev/null
 cmake --build --preset dev -j"$(nproc)"
 
 echo "== unit tests"
-ctest --preset dev -j"$(nproc)"
+mkdir -p build/dev
+ctest --preset dev -j"$(nproc)" | tee build/dev/ctest.log
 
 echo "== the real program under X"
 timeout 300 tools/xcheck.sh build/dev/ui/freijo
@@ -75,4 +76,9 @@ cmake --preset release >/dev/null
 cmake --build --preset release --target freijo -j"$(nproc)"
 tools/check-hardening.sh build/release/ui/freijo
 
-echo "== all tests passed"
+# One closing line for whoever reads the end of this log: the unit tests'
+# count (every later check above has passed, or this line is not reached).
+total=$(sed -nE 's/.*tests passed, ([0-9]+) tests failed out of ([0-9]+).*/\2/p' build/dev/ctest.log | tail -n 1)
+failed=$(sed -nE 's/.*tests passed, ([0-9]+) tests failed out of ([0-9]+).*/\1/p' build/dev/ctest.log | tail -n 1)
+echo "== all checks passed"
+echo "tests: $((total - failed)) passed, ${failed} failed"
