@@ -12,7 +12,7 @@ import struct
 import subprocess
 import sys
 
-from model import encode, format00, parse
+from model import breaking_load, encode, format00, parse
 
 
 def random_text(rnd):
@@ -93,7 +93,21 @@ def main():
             if failures <= 10:
                 print('FormatDecimal(%04x:%016x): model %s, ours %s' % (value + (expected, ours)))
 
-    total = len(texts) + len(values)
+    def field(rnd):
+        return rnd.choice(['63,00', '1,90', '975,00', '1120', '0', '-0', '-63',
+                           'abc', '1E400', '1E300', '1E10', '1E-320', '1E-400',
+                           '1E308', '2E-308', random_text(rnd)])
+    commands = ['|'.join(field(rnd) for _ in range(4)) for _ in range(count // 4)]
+    commands += ['63,00|1,90|1,90|975,00', '63,00|1,90|1,90|1120', '0|1,90|1,90|975,00',
+                 '0|0|1,90|975,00', '63|1E10|1E10|1E300', '1E-320|1,90|1,90|975,00']
+    for command, ours in zip(commands, run(driver, 'load', commands)):
+        expected = breaking_load(command.split('|'))
+        if ours != expected:
+            failures += 1
+            if failures <= 10:
+                print('CalculateBreakingLoad(%s): model %s, ours %s' % (command[:100], expected, ours))
+
+    total = len(texts) + len(values) + len(commands)
     print('%d passed, %d failed' % (total - failures, failures))
     return 1 if failures else 0
 

@@ -169,3 +169,55 @@ def format00(se, m, sep=','):
         idx = E + j
         out += d[idx] if d and 0 <= idx < len(d) else '0'
     return out
+
+
+# binary64, for the calculate command's inputs and result.
+DBL_MAX = F((1 << 53) - 1) * F(2) ** (1023 - 52)
+
+
+def narrow(x):
+    """Nearest binary64 value (ties to even); None on overflow."""
+    if isinstance(x, float):
+        return None
+    if x == 0:
+        return F(0)
+    s = -1 if x < 0 else 1
+    a = abs(x)
+    quantum = F(2) ** (max(floor_log2(a), -1022) - 52)
+    n = a / quantum
+    fl = n.numerator // n.denominator
+    rest = n - fl
+    if rest > F(1, 2) or (rest == F(1, 2) and fl % 2 == 1):
+        fl += 1
+    r = fl * quantum
+    return None if r > DBL_MAX else s * r
+
+
+def breaking_load(fields, sep=','):
+    """The result field's text, or 'Class message' for the error raised."""
+    inputs = []
+    for text in fields:
+        read = parse(text, sep)
+        if read is None:
+            return "EConvertError '%s' is not a valid floating point value" % text
+        neg, value = read
+        value = narrow(value)
+        if value is None:
+            return 'EOverflow Floating point overflow'
+        inputs.append((neg, value))
+    (lneg, L), (_, b), (_, h), (_, sigma) = inputs
+    # Signs only matter for zero divisors and the result's sign; carry them
+    # on the values themselves (a negative zero stays a zero).
+    bs, hs, ss = [(-v if n else v) if v else v for n, v in inputs[1:]]
+    numerator = mul(mul(mul(mul(bs, hs), hs), ss), F(4))
+    denominator = mul(F(6), -L if lneg else L)
+    if denominator == 0:
+        if numerator == 0:
+            return 'EInvalidOp Invalid floating point operation'
+        return 'EZeroDivide Floating point division by zero'
+    load = narrow(div(numerator, denominator))
+    if load is None:
+        return 'EOverflow Floating point overflow'
+    if load == 0:
+        return format00(0, 0, sep) + ' kgf'
+    return format00(*encode(load < 0, abs(load)), sep) + ' kgf'
