@@ -117,19 +117,19 @@ void OnlyKeys(const QJsonObject& object, std::initializer_list<const char*> keys
   }
 }
 
-struct FontSpec {
+struct FontProperties {
   QString face;
   int height = 0;  // character height in pixels
   bool bold = false, italic = false, underline = false, strike_out = false;
   QColor color;
 };
 
-FontSpec FontOf(const QJsonValue& value, const std::string& where,
+FontProperties FontOf(const QJsonValue& value, const std::string& where,
                 const LayoutError& error) {
   const QJsonObject object = ObjectOf(value, "Font of " + where, error);
   OnlyKeys(object, {"Name", "Height", "Style", "Color", "Charset"},
            "Font of " + where, error);
-  FontSpec font;
+  FontProperties font;
   font.face = StringOf(object.value(QLatin1String("Name")),
                        "Font.Name of " + where, error);
   font.height = IntegerOf(object.value(QLatin1String("Height")),
@@ -164,16 +164,16 @@ FontSpec FontOf(const QJsonValue& value, const std::string& where,
   return font;
 }
 
-QFont MakeFont(const QString& family, int pixel_height, const FontSpec& spec) {
+QFont MakeFont(const QString& family, int pixel_height, const FontProperties& font_properties) {
   QFont font(family);
   font.setFamilies({family});
   // Qt's pixel size is the em height: the character height without the
   // internal leading, which is what the layout stores.
   font.setPixelSize(pixel_height);
-  font.setBold(spec.bold);
-  font.setItalic(spec.italic);
-  font.setUnderline(spec.underline);
-  font.setStrikeOut(spec.strike_out);
+  font.setBold(font_properties.bold);
+  font.setItalic(font_properties.italic);
+  font.setUnderline(font_properties.underline);
+  font.setStrikeOut(font_properties.strike_out);
   return font;
 }
 
@@ -212,7 +212,7 @@ struct LoadedControl {
   TControl* control;
   QRect bounds;
   bool has_font = false;
-  FontSpec font;
+  FontProperties font;
   int tab_order = std::numeric_limits<int>::max();
 };
 
@@ -294,7 +294,7 @@ void FormLoader::Load(TForm& form, const QByteArray& layout, int screen_ppi) {
   const std::string form_where = Str(form_name);
 
   // The window.
-  std::optional<FontSpec> window_font;
+  std::optional<FontProperties> window_font;
   const QJsonObject window_properties =
       ObjectOf(root.value(QLatin1String("properties")), "properties", error);
   for (auto it = window_properties.begin(); it != window_properties.end(); ++it) {
@@ -351,7 +351,7 @@ void FormLoader::Load(TForm& form, const QByteArray& layout, int screen_ppi) {
     if (!field.write(&form, QVariant::fromValue(object)))
       error.Fail("cannot fill the field " + where);
 
-    LoadedControl loaded{widget, control, QRect(), false, FontSpec(),
+    LoadedControl loaded{widget, control, QRect(), false, FontProperties(),
                          std::numeric_limits<int>::max()};
     const QJsonObject properties =
         ObjectOf(description.value(QLatin1String("properties")),
@@ -422,18 +422,18 @@ void FormLoader::Load(TForm& form, const QByteArray& layout, int screen_ppi) {
     const int bottom = scale(b.top() + b.height());
     loaded.widget->setGeometry(left, top, right - left, bottom - top);
     if (!loaded.has_font) continue;
-    const FontSpec& spec = loaded.font;
-    if (!families.contains(spec.face))
-      families.insert(spec.face, ResolveFamily(spec.face));
-    int pixels = spec.height;
+    const FontProperties& font_properties = loaded.font;
+    if (!families.contains(font_properties.face))
+      families.insert(font_properties.face, ResolveFamily(font_properties.face));
+    int pixels = font_properties.height;
     if (scaled) {
       // Scaled as a point size, the way the font is known to the user.
-      const int points = MulDiv(spec.height, 72, screen_ppi);
+      const int points = MulDiv(font_properties.height, 72, screen_ppi);
       pixels = MulDiv(MulDiv(points, measured, stored), screen_ppi, 72);
     }
-    loaded.widget->setFont(MakeFont(families.value(spec.face), pixels, spec));
+    loaded.widget->setFont(MakeFont(families.value(font_properties.face), pixels, font_properties));
     QPalette palette = loaded.widget->palette();
-    palette.setColor(loaded.widget->foregroundRole(), spec.color);
+    palette.setColor(loaded.widget->foregroundRole(), font_properties.color);
     loaded.widget->setPalette(palette);
   }
 
