@@ -82,21 +82,34 @@ class DigitAccumulator {
   bool extended_ = false;
 };
 
-// Reads `text` with `separator` as the decimal separator. Returns false when
-// the text is refused. The x87 is used, under its own scope, only where an
-// integer shortcut cannot give the same bits.
-bool Convert(std::string_view text, char separator, long double& result) {
-  const char* p = text.data();
-  const char* const end = p + text.size();
+// Where the number itself starts: past the leading spaces and the sign.
+struct Lead {
+  const char* number;
+  bool negative;
+};
 
+Lead ReadLead(const char* p, const char* end) {
   while (p != end && *p == ' ') ++p;
-
   bool negative = false;
   if (p != end && (*p == '+' || *p == '-')) {
     negative = *p == '-';
     ++p;
   }
+  return {p, negative};
+}
 
+// True when only spaces are left from p on.
+bool OnlySpacesLeft(const char* p, const char* end) {
+  while (p != end && *p == ' ') ++p;
+  return p == end;
+}
+
+// Reads the number from `p` (past the lead) with `separator` as the
+// decimal separator. Returns false when the text is refused. The x87 is
+// used, under its own scope, only where an integer shortcut cannot give the
+// same bits.
+bool Convert(const char* p, const char* end, bool negative, char separator,
+             long double& result) {
   std::optional<x87::ComputingScope> scope;
   DigitAccumulator accumulator(scope);
   const char* const whole_start = p;
@@ -129,8 +142,7 @@ bool Convert(std::string_view text, char separator, long double& result) {
     if (exponent_negative) exponent = -exponent;
   }
 
-  while (p != end && *p == ' ') ++p;
-  if (p != end) return false;
+  if (!OnlySpacesLeft(p, end)) return false;
 
   const std::int64_t scale = exponent - fraction_digits;
 
@@ -172,16 +184,9 @@ bool Convert(std::string_view text, char separator, long double& result) {
 // exponent. Up to 19 digits the accumulator is an exact integer, and the
 // scale (minus the fraction digits) is within the integer shortcut's range,
 // so the value is the one Convert gives. Returns false, having decided
-// nothing, for any other text; Convert then reads it in full.
-bool ConvertShort(std::string_view text, char separator, long double& result) {
-  const char* p = text.data();
-  const char* const end = p + text.size();
-  while (p != end && *p == ' ') ++p;
-  bool negative = false;
-  if (p != end && (*p == '+' || *p == '-')) {
-    negative = *p == '-';
-    ++p;
-  }
+// nothing, for any other text; Convert then reads it from the same place.
+bool ConvertShort(const char* p, const char* end, bool negative, char separator,
+                  long double& result) {
   std::uint64_t whole = 0;
   int digits = 0, fraction_digits = 0;
   bool separator_seen = false;
@@ -198,8 +203,7 @@ bool ConvertShort(std::string_view text, char separator, long double& result) {
     }
   }
   if (digits == 0 && !separator_seen) return false;
-  while (p != end && *p == ' ') ++p;
-  if (p != end) return false;
+  if (!OnlySpacesLeft(p, end)) return false;
   result = whole == 0 ? (negative ? -0.0L : 0.0L)
                       : ToLongDouble(NearestScaledInteger(whole, -fraction_digits), negative);
   return true;
@@ -210,8 +214,10 @@ bool ConvertShort(std::string_view text, char separator, long double& result) {
 long double ParseDecimal(std::string_view text) {
   const char separator = DecimalSeparator;
   long double result = 0;
-  if (ConvertShort(text, separator, result)) return result;
-  const bool accepted = Convert(text, separator, result);
+  const char* const end = text.data() + text.size();
+  const Lead lead = ReadLead(text.data(), end);
+  if (ConvertShort(lead.number, end, lead.negative, separator, result)) return result;
+  const bool accepted = Convert(lead.number, end, lead.negative, separator, result);
   if (!accepted) {
     std::string message;
     message.reserve(text.size() + 40);
