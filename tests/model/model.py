@@ -17,6 +17,20 @@ def floor_log2(x):
         k -= 1
     return k
 
+def round_even(x):
+    """The integer nearest x >= 0, ties to even."""
+    fl = x.numerator // x.denominator
+    rest = x - fl
+    if rest > F(1, 2) or (rest == F(1, 2) and fl % 2 == 1):
+        fl += 1
+    return fl
+
+def on_grid(a, significand_bits, min_exponent):
+    """a > 0 rounded to `significand_bits` bits, ties to even, with gradual
+    underflow below 2^min_exponent."""
+    quantum = F(2) ** (max(floor_log2(a), min_exponent) - (significand_bits - 1))
+    return round_even(a / quantum) * quantum
+
 def R(x):
     """Nearest extended value, ties to even; +-inf on overflow."""
     if isinstance(x, float):
@@ -24,15 +38,7 @@ def R(x):
     if x == 0:
         return F(0)
     s = -1 if x < 0 else 1
-    a = abs(x)
-    e = max(floor_log2(a), EMIN)
-    quantum = F(2) ** (e - 63)
-    n = a / quantum
-    fl = n.numerator // n.denominator
-    rest = n - fl
-    if rest > F(1, 2) or (rest == F(1, 2) and fl % 2 == 1):
-        fl += 1
-    r = fl * quantum
+    r = on_grid(abs(x), 64, EMIN)
     if r > MAXV:
         return s * INF
     return s * r
@@ -114,10 +120,7 @@ def decode(se, m):
     return neg, e, m
 
 def round_int(x):
-    fl = x.numerator // x.denominator
-    rest = x - fl
-    if rest > F(1, 2) or (rest == F(1, 2) and fl % 2 == 1): fl += 1
-    return F(fl)
+    return F(round_even(x))
 
 def decimal_form(se, m, precision, decimals):
     neg, ef, sig = decode(se, m)
@@ -182,14 +185,7 @@ def narrow(x):
     if x == 0:
         return F(0)
     s = -1 if x < 0 else 1
-    a = abs(x)
-    quantum = F(2) ** (max(floor_log2(a), -1022) - 52)
-    n = a / quantum
-    fl = n.numerator // n.denominator
-    rest = n - fl
-    if rest > F(1, 2) or (rest == F(1, 2) and fl % 2 == 1):
-        fl += 1
-    r = fl * quantum
+    r = on_grid(abs(x), 53, -1022)
     return None if r > DBL_MAX else s * r
 
 
