@@ -89,9 +89,7 @@ std::string ClassName(const Exception& e) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   if (size < 3) return -1;
-  const char separator = (data[0] & 1) ? '.' : ',';
-  DecimalSeparator = separator;
-  ThousandSeparator = separator == ',' ? '.' : ',';
+  const char separator = fuzz::UseSeparatorFrom(data[0]);
   FuzzedDataProvider provider(data + 3, size - 3);
   std::string texts[4];
   for (int i = 0; i < 3; ++i) texts[i] = provider.ConsumeRandomLengthString();

@@ -251,10 +251,8 @@ void CheckOtherPattern(const Value& v, std::string_view pattern,
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   if (size < 13 || size > 13 + 300) return -1;
-  const char separator = (data[0] & 1) ? '.' : ',';
+  const char separator = fuzz::UseSeparatorFrom(data[0]);
   const bool default_pattern = !(data[0] & 2);
-  DecimalSeparator = separator;
-  ThousandSeparator = separator == ',' ? '.' : ',';
   const Value v = Decode(data + 3);
   const std::string_view pattern =
       default_pattern ? std::string_view("0.00")

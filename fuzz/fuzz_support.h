@@ -12,9 +12,19 @@
 #include <string>
 #include <string_view>
 
+#include "calc/number_separators.h"
 #include "calc/x87_state.h"
 
 namespace fuzz {
+
+// Bit 0 of the input's first byte picks the decimal separator for the run
+// (0: comma, 1: full stop); the thousands separator is the other one.
+inline char UseSeparatorFrom(std::uint8_t selector) {
+  const char separator = (selector & 1) ? '.' : ',';
+  DecimalSeparator = separator;
+  ThousandSeparator = separator == ',' ? '.' : ',';
+  return separator;
+}
 
 // A printable form of a byte string, cut in the middle when long so that a
 // megabyte of digits does not drown the report.

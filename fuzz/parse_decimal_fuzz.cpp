@@ -115,9 +115,7 @@ void CheckAccepted(std::string_view text, char separator,
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   if (size < 3) return -1;
-  const char separator = (data[0] & 1) ? '.' : ',';
-  DecimalSeparator = separator;
-  ThousandSeparator = separator == ',' ? '.' : ',';
+  const char separator = fuzz::UseSeparatorFrom(data[0]);
   const std::string_view text(reinterpret_cast<const char*>(data + 3),
                               size - 3);
   const std::string input = std::string("separator '") + separator +
