@@ -38,6 +38,8 @@ note() { echo "long-input-check: $*"; }
 # A broken expectation that does not stop the remaining checks.
 problems=0
 problem() { echo "long-input-check: FAILED: $*" >&2; problems=$((problems + 1)); }
+# shellcheck source=tools/x-session.sh
+source "$(dirname -- "${BASH_SOURCE[0]}")/x-session.sh"
 
 [[ -x $binary ]] || fail "no executable at $binary"
 for tool in Xvfb openbox xdotool xclip xprop timeout; do
@@ -46,48 +48,19 @@ done
 locale -a 2>/dev/null | grep -qix 'pt_BR.utf-\?8' ||
   fail "the locale pt_BR.UTF-8 is missing (locale-gen): the checks need a comma as separator"
 
-# The box's caption: the executable's name cut at its first ".", lower-cased
-# after the first character.
-name=$(basename -- "$binary")
-name=${name%%.*}
-rest=${name:1}
-box_title="${name:0:1}${rest,,}"
+# The box's caption: the title made from the executable's name.
+box_title=$(box_title_for "$binary")
 
 work=$(mktemp -d)
 xvfb_pid='' wm_pid='' app_pid='' clip_pid=''
-stop() {
-  local pid=$1
-  if [[ -n $pid ]] && kill -0 "$pid" 2>/dev/null; then
-    kill "$pid" 2>/dev/null || true
-    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-    kill -9 "$pid" 2>/dev/null || true
-  fi
-}
 cleanup() {
-  stop "$clip_pid"; stop "$app_pid"; stop "$wm_pid"; stop "$xvfb_pid"
+  stop_process "$clip_pid"; stop_process "$app_pid"; stop_process "$wm_pid"
+  stop_process "$xvfb_pid"
   rm -rf "$work"
 }
 trap cleanup EXIT
-
-Xvfb -displayfd 3 -screen 0 1280x800x24 -dpi 96 -nolisten tcp \
-  3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [[ -s $work/display ]] && break
-  kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-  sleep 0.1
-done
-[[ -s $work/display ]] || fail "Xvfb gave no display within 10 s"
-export DISPLAY=":$(tr -d '\n' <"$work/display")"
+start_x_session
 screen_w=1280 screen_h=800
-
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-wm_pid=$!
-for _ in $(seq 100); do
-  xdotool getactivewindow >/dev/null 2>&1 && break
-  xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null 2>&1 && break
-  sleep 0.1
-done
 sleep 0.5
 
 env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY LC_ALL=pt_BR.UTF-8 "$binary" \
@@ -113,7 +86,7 @@ sleep 0.3
 
 # Offers $1 (a file) on the clipboard until the next offer.
 offer() {
-  stop "$clip_pid"
+  stop_process "$clip_pid"
   xclip -quiet -selection clipboard -in "$1" >/dev/null 2>&1 &
   clip_pid=$!
   sleep 0.2
@@ -130,7 +103,7 @@ paste_text() {
 }
 # The focused widget's text, as Ctrl+A, Ctrl+C put it on the clipboard.
 copy_focused() {
-  stop "$clip_pid"; clip_pid=''
+  stop_process "$clip_pid"; clip_pid=''
   printf 'stale' | xclip -selection clipboard -in -loops 1 >/dev/null 2>&1 &
   sleep 0.1
   xdotool key --delay 30 ctrl+a ctrl+c
@@ -171,7 +144,7 @@ close_box() {
 }
 box_text() {
   xdotool windowactivate --sync "$1" >/dev/null 2>&1 || true
-  stop "$clip_pid"; clip_pid=''
+  stop_process "$clip_pid"; clip_pid=''
   xdotool key ctrl+c
   sleep 0.3
   timeout 10 xclip -selection clipboard -out 2>/dev/null || true

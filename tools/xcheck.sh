@@ -21,6 +21,8 @@ shot=${2:-}
 title='Escolha do Freijó'
 
 fail() { echo "xcheck: $*" >&2; exit 1; }
+# shellcheck source=tools/x-session.sh
+source "$(dirname -- "${BASH_SOURCE[0]}")/x-session.sh"
 
 [[ -x $binary ]] || fail "no executable at $binary"
 for tool in Xvfb openbox wmctrl xdotool xprop xwininfo fc-match timeout; do
@@ -36,45 +38,16 @@ serif=$(fc-match -f '%{family}' 'Times New Roman')
   fail "Times New Roman resolves to '$serif', not Liberation Serif (apt-get install fonts-liberation)"
 
 # The error box is captioned with the title made from the executable's name.
-name=$(basename -- "$binary")
-name=${name%%.*}
-rest=${name:1}
-box_title="${name:0:1}${rest,,}"
+box_title=$(box_title_for "$binary")
 
 work=$(mktemp -d)
 xvfb_pid='' wm_pid='' app_pid=''
 cleanup() {
-  local pid
-  for pid in "$app_pid" "$wm_pid" "$xvfb_pid"; do
-    if [[ -n $pid ]] && kill -0 "$pid" 2>/dev/null; then
-      kill "$pid" 2>/dev/null || true
-      for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-      kill -9 "$pid" 2>/dev/null || true
-    fi
-  done
+  stop_process "$app_pid"; stop_process "$wm_pid"; stop_process "$xvfb_pid"
   rm -rf "$work"
 }
 trap cleanup EXIT
-
-# A display of our own: Xvfb picks a free number and writes it to fd 3.
-Xvfb -displayfd 3 -screen 0 1280x800x24 -dpi 96 -nolisten tcp \
-  3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [[ -s $work/display ]] && break
-  kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-  sleep 0.1
-done
-[[ -s $work/display ]] || fail "Xvfb gave no display within 10 s"
-export DISPLAY=":$(tr -d '\n' <"$work/display")"
-
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-wm_pid=$!
-for _ in $(seq 100); do
-  wmctrl -m >/dev/null 2>&1 && break
-  sleep 0.1
-done
-wmctrl -m >/dev/null 2>&1 || fail "the window manager did not start"
+start_x_session
 
 # With a comma as decimal separator, as the start texts are written, when
 # that locale is there: the box then reports the division by zero.
