@@ -59,12 +59,13 @@ _freijo_buildflags(CXXFLAGS _freijo_cxxflags)
 _freijo_buildflags(LDFLAGS _freijo_ldflags)
 
 # Debian 12's dpkg-buildflags stops at these; what later Debian releases add
-# (stack clash protection, CET branch protection, fortify level 3, which
+# (stack clash protection, control flow protection: CET on x86, BTI and PAC
+# on arm64; fortify level 3, which
 # also checks copies into buffers whose size is only known at run time) is
 # added here where the compiler takes it, and is what hardening-check looks
 # for.
 include(CheckCXXCompilerFlag)
-foreach(_flag -fstack-clash-protection -fcf-protection)
+foreach(_flag -fstack-clash-protection -fcf-protection -mbranch-protection=standard)
   if(NOT _flag IN_LIST _freijo_cxxflags)
     string(MAKE_C_IDENTIFIER "FREIJO_HAS${_flag}" _have)
     check_cxx_compiler_flag(${_flag} ${_have})
@@ -73,6 +74,13 @@ foreach(_flag -fstack-clash-protection -fcf-protection)
     endif()
   endif()
 endforeach()
+# The source folder's path stays out of the program (debug information,
+# assertions), so that two checkouts in different places build the same
+# bytes; dpkg-buildflags adds this itself since Debian 11, the fallback
+# does not.
+if(NOT _freijo_cxxflags MATCHES "-f(file|debug)-prefix-map=")
+  list(APPEND _freijo_cxxflags "-ffile-prefix-map=${PROJECT_SOURCE_DIR}=.")
+endif()
 list(TRANSFORM _freijo_cppflags REPLACE "^-D_FORTIFY_SOURCE=[12]$"
      "-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=3")
 

@@ -23,7 +23,31 @@ targets=("$@")
 declare -A max_len=([parse_decimal]=8192 [format_decimal]=313 [breaking_load]=8192)
 declare -A dict=([parse_decimal]=fuzz/decimal.dict [breaking_load]=fuzz/decimal.dict)
 
-cmake --preset fuzz >/dev/null || { echo "fuzz: configure failed" >&2; exit 1; }
+# The compiler is found, not named: the first clang++ on the PATH (or
+# FUZZ_CXX) that links a libFuzzer target, whatever LLVM the release ships.
+find_fuzz_compiler() {
+  local candidate probe
+  probe=$(mktemp -d)
+  printf '%s\n' '#include <cstddef>' '#include <cstdint>' \
+    'extern "C" int LLVMFuzzerTestOneInput(const uint8_t *, size_t) { return 0; }' \
+    >"$probe/probe.cpp"
+  for candidate in ${FUZZ_CXX:-} clang++ $(compgen -c clang++- | sort -t- -k2 -rn | uniq); do
+    candidate=$(command -v "$candidate") || continue
+    if "$candidate" -fsanitize=fuzzer "$probe/probe.cpp" -o "$probe/probe" 2>/dev/null; then
+      rm -rf "$probe"
+      echo "$candidate"
+      return 0
+    fi
+  done
+  rm -rf "$probe"
+  return 1
+}
+cxx=$(find_fuzz_compiler) ||
+  { echo "fuzz: no clang++ with libFuzzer found (apt-get install clang libclang-rt-dev)" >&2; exit 1; }
+echo "== fuzz: $cxx ($("$cxx" --version | head -n 1))"
+
+cmake --preset fuzz -DCMAKE_CXX_COMPILER="$cxx" >/dev/null ||
+  { echo "fuzz: configure failed" >&2; exit 1; }
 build_targets=()
 for t in "${targets[@]}"; do build_targets+=("fuzz_$t"); done
 cmake --build --preset fuzz --target "${build_targets[@]}" -j"$(nproc)" >/dev/null ||
@@ -31,7 +55,9 @@ cmake --build --preset fuzz --target "${build_targets[@]}" -j"$(nproc)" >/dev/nu
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-symbolizer=$(command -v llvm-symbolizer-14 || command -v llvm-symbolizer || true)
+# The symbolizer of the compiler's own LLVM, then any.
+symbolizer=$(dirname "$(readlink -f "$cxx")")/llvm-symbolizer
+[ -x "$symbolizer" ] || symbolizer=$(command -v llvm-symbolizer || true)
 [ -n "$symbolizer" ] && export ASAN_SYMBOLIZER_PATH=$symbolizer
 
 failed=0

@@ -2,7 +2,8 @@
 # Checks that the program installs and starts as Linux desktop software:
 #   1. the desktop entry and the AppStream record validate;
 #   2. `cmake --install` into a temporary DESTDIR lays out every file;
-#   3. CPack builds freijo_<version>_<arch>.deb with shlibdeps dependencies;
+#   3. tools/build-deb.sh builds freijo_<version>_<arch>.deb (from the
+#      release build) with shlibdeps dependencies and the layout's fonts;
 #   4. from a clean temporary folder, `apt-get install ./freijo_*.deb`
 #      installs it, `freijo` starts from the PATH under its own Xvfb and its
 #      window "Escolha do Freijó" appears, and it ends with status 0 when
@@ -12,8 +13,8 @@
 #   tools/check-install.sh BUILD_DIR
 #
 # BUILD_DIR is a configured build tree of this project; the program is built
-# in it if it is not yet (cpack itself builds the tree's default targets first,
-# so a fully built tree packs fastest).
+# in it if it is not yet, and its `cmake --install` is checked. The package
+# itself is built from the release configuration, as users get it.
 # Needs root for apt-get. Exits non-zero on the first
 # failure; every step is bounded in time.
 set -euo pipefail
@@ -30,7 +31,7 @@ title="Escolha do Freijó"
 say() { printf '== %s\n' "$*"; }
 fail() { printf 'check-install: FAIL: %s\n' "$*" >&2; exit 1; }
 
-for tool in desktop-file-validate appstreamcli cmake cpack dpkg-deb apt-get Xvfb xdotool xwininfo file timeout; do
+for tool in desktop-file-validate appstreamcli cmake dpkg-deb apt-get Xvfb xdotool xwininfo file timeout; do
   command -v "$tool" >/dev/null || fail "$tool is missing"
 done
 [[ $EUID -eq 0 ]] || fail "apt-get install needs root"
@@ -80,6 +81,8 @@ expect_file "usr/share/metainfo/$app_id.metainfo.xml"
 expect_file usr/share/icons/hicolor/32x32/apps/freijo.png
 expect_file usr/share/icons/hicolor/256x256/apps/freijo.png
 expect_file usr/share/doc/freijo/copyright
+expect_file usr/share/man/man1/freijo.1
+expect_file usr/share/man/pt_BR/man1/freijo.1
 file -b "$stage/usr/share/icons/hicolor/32x32/apps/freijo.png" | grep -q '^PNG image data, 32 x 32,' ||
   fail "the 32x32 icon is not a 32x32 PNG"
 file -b "$stage/usr/share/icons/hicolor/256x256/apps/freijo.png" | grep -q '^PNG image data, 256 x 256,' ||
@@ -89,29 +92,35 @@ timeout 60 desktop-file-validate "$stage/usr/share/applications/freijo.desktop" 
 timeout 60 appstreamcli validate --no-net "$stage/usr/share/metainfo/$app_id.metainfo.xml" ||
   fail "the installed AppStream record does not validate"
 
-say "building the .deb"
-timeout 600 cpack --config "$build/CPackConfig.cmake" -B "$work/cpack" >"$work/cpack.log" 2>&1 ||
-  { cat "$work/cpack.log" >&2; fail "cpack"; }
-version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
-arch=$(dpkg --print-architecture)
-deb_name="freijo_${version}_${arch}.deb"
-[[ -f $work/cpack/$deb_name ]] || fail "cpack made no $deb_name: $(ls "$work/cpack")"
-[[ $(dpkg-deb -f "$work/cpack/$deb_name" Package) == freijo ]] || fail "the package is not named freijo"
-depends=$(dpkg-deb -f "$work/cpack/$deb_name" Depends)
+say "building the .deb (tools/build-deb.sh)"
+timeout 1200 "$root/tools/build-deb.sh" "$work/deb" >"$work/deb.log" 2>&1 ||
+  { cat "$work/deb.log" >&2; fail "tools/build-deb.sh"; }
+debs=("$work"/deb/freijo_*.deb)
+[[ ${#debs[@]} -eq 1 && -f ${debs[0]} ]] || fail "tools/build-deb.sh made no freijo_*.deb: $(ls "$work/deb")"
+deb_name=$(basename "${debs[0]}")
+[[ $(dpkg-deb -f "${debs[0]}" Package) == freijo ]] || fail "the package is not named freijo"
+[[ $(dpkg-deb -f "${debs[0]}" Architecture) == "$(dpkg --print-architecture)" ]] ||
+  fail "the package is not built for $(dpkg --print-architecture)"
+depends=$(dpkg-deb -f "${debs[0]}" Depends)
 [[ $depends == *libqt6widgets6* ]] || fail "Depends lacks the Qt libraries (shlibdeps?): $depends"
+# The layout's faces are part of the window, not a nicety.
+[[ $depends == *fonts-liberation* && $depends == *fonts-dejavu-core* ]] ||
+  fail "Depends lacks the layout's fonts: $depends"
 echo "   $deb_name, Depends: $depends"
 
 say "installing $deb_name with apt-get from a clean folder"
 clean="$work/clean"
 mkdir "$clean"
-cp "$work/cpack/$deb_name" "$clean/"
+cp "${debs[0]}" "$clean/"
 if dpkg -s freijo >/dev/null 2>&1; then
   # A leftover from an earlier run would make apt-get skip the install.
   DEBIAN_FRONTEND=noninteractive timeout 300 apt-get remove -y -qq freijo >/dev/null ||
     fail "could not remove an earlier freijo"
 fi
 installed_by_us=1
-(cd "$clean" && DEBIAN_FRONTEND=noninteractive timeout 900 apt-get install -y -qq ./freijo_*.deb) \
+# Without recommended packages, as on servers turned desktops and in
+# containers: what the window needs must be a dependency.
+(cd "$clean" && DEBIAN_FRONTEND=noninteractive timeout 900 apt-get install -y -qq --no-install-recommends ./freijo_*.deb) \
   >"$work/apt.log" 2>&1 || { cat "$work/apt.log" >&2; fail "apt-get install ./$deb_name"; }
 [[ $(dpkg-query -W -f='${Status}' freijo) == "install ok installed" ]] || fail "freijo is not installed"
 

@@ -1,34 +1,28 @@
 #!/usr/bin/env bash
-# Sets up a fresh Debian 12 machine, builds everything and runs every test.
-# Usage: tools/test.sh        (as root, or a user with sudo)
+# Sets up a fresh Debian 12 or 13 machine, builds everything and runs every
+# test.
+# Usage: tools/test.sh [--core]       (as root, or a user with sudo)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+# --core: the build, the unit tests, the real-window and install checks and
+# the package checks, without the sanitizer, fuzz and valgrind runs (and so
+# without clang and valgrind); what CI runs in its Debian 13 root.
+core_only=0
+case ${1:-} in
+  --core) core_only=1 ;;
+  "") ;;
+  *) echo "usage: $0 [--core]" >&2; exit 2 ;;
+esac
 
 SUDO=""
 if [ "$(id -u)" != 0 ]; then SUDO=sudo; fi
 
-PACKAGES=(
-  # build
-  cmake g++ make pkg-config python3
-  libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev qt6-base-dev-tools libgl-dev
-  # what the tests read and show
-  locales fonts-liberation fonts-dejavu-core fontconfig
-  # the real window under X
-  xvfb xauth openbox wmctrl xdotool xclip x11-utils imagemagick
-  # installing: validations and the .deb
-  desktop-file-utils appstream dpkg-dev file
-  # sanitizers, fuzzing, memory and hardening checks
-  clang-14 libclang-rt-14-dev llvm-14 valgrind devscripts
-)
-missing=()
-for p in "${PACKAGES[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "== installing: ${missing[*]}"
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}" >/dev/null
+source tools/packages.sh
+if [ $core_only = 1 ]; then
+  freijo_install_packages core
+else
+  freijo_install_packages core analysis
 fi
 
 # The locales the tests switch between: Brazilian (comma), US (full stop),
@@ -65,16 +59,16 @@ timeout 1200 tools/check-install.sh build/dev
 echo "== long and strange input in the real window"
 timeout 600 tools/long-input-check.sh build/dev/ui/freijo
 
-echo "== sanitizers and valgrind"
-timeout 2400 tools/sanitizer-tests.sh
+if [ $core_only = 0 ]; then
+  echo "== sanitizers and valgrind"
+  timeout 2400 tools/sanitizer-tests.sh
 
-echo "== bounded fuzz run"
-FUZZ_SECONDS=${FUZZ_SECONDS:-60} timeout 1200 fuzz/run.sh
+  echo "== bounded fuzz run"
+  FUZZ_SECONDS=${FUZZ_SECONDS:-60} timeout 1200 fuzz/run.sh
+fi
 
-echo "== hardened release build"
-cmake --preset release >/dev/null
-cmake --build --preset release --target freijo -j"$(nproc)"
-tools/check-hardening.sh build/release/ui/freijo
+echo "== the package: hardening, lintian, manual pages"
+timeout 1200 tools/check-deb.sh
 
 # One closing line for whoever reads the end of this log: the unit tests'
 # count (every later check above has passed, or this line is not reached).

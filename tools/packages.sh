@@ -1,0 +1,125 @@
+# The Debian packages the project's scripts need, in one place; sourced, not
+# run. Debian 12 (bookworm) and Debian 13 (trixie) are supported.
+#
+#   source tools/packages.sh
+#   freijo_install_packages run          # what tools/run-freijo.sh needs
+#   freijo_install_packages core         # build, unit tests, window, .deb
+#   freijo_install_packages core analysis
+#
+# Names are release-neutral wherever Debian has such a name: `clang`, `llvm`
+# and `libclang-rt-dev` follow each release's default LLVM (14 on Debian 12,
+# 19 on Debian 13), so nothing here names a compiler version.
+#
+# Recommended packages are not installed: every package a script uses is
+# named below, and a fresh minimal root shows when one is missing.
+
+# Prints the codename of the running release (bookworm, trixie, ...).
+freijo_release() {
+  (. /etc/os-release && echo "${VERSION_CODENAME:-unknown}")
+}
+
+# Prints the packages of the named sets, one a line.
+freijo_packages() {
+  local set
+  for set in "$@"; do
+    case $set in
+      run)
+        # Build the program and show its window on a desktop (X or Wayland).
+        # The layout's faces: Liberation keeps Times New Roman's metrics,
+        # DejaVu Sans stands in for MS Sans Serif.
+        printf '%s\n' cmake g++ make qt6-base-dev qt6-wayland \
+          fonts-liberation fonts-dejavu-core ;;
+      core)
+        # The whole tree with its tests and benchmarks.
+        printf '%s\n' cmake g++ make pkg-config python3 \
+          libgtest-dev libgmock-dev libbenchmark-dev \
+          qt6-base-dev qt6-base-dev-tools libgl-dev
+        # What the tests read and show: the locales they switch between and
+        # the layout's faces.
+        printf '%s\n' locales fonts-liberation fonts-dejavu-core fontconfig
+        # The real window under X.
+        printf '%s\n' xvfb xauth openbox wmctrl xdotool xclip x11-utils \
+          imagemagick procps
+        # The .deb: validators, building, installing and Debian's checks.
+        printf '%s\n' desktop-file-utils appstream dpkg-dev file binutils \
+          gzip man-db groff-base lintian devscripts apt ;;
+      analysis)
+        # Sanitizers, fuzzing and memory checks.
+        printf '%s\n' clang llvm libclang-rt-dev valgrind ;;
+      *)
+        echo "packages.sh: unknown package set '$set'" >&2
+        return 2 ;;
+    esac
+  done
+}
+
+# Reads apt's APT::Status-Fd lines ("dlstatus:" and "pmstatus:", then the
+# package, a percentage and a message) and prints one line for each further
+# tenth of each phase.
+_freijo_apt_progress() {
+  local kind package percent message step last_step="" tenth last_tenth=-1
+  local start=$SECONDS
+  while IFS=: read -r kind package percent message; do
+    case $kind in
+      dlstatus) step=downloading ;;
+      pmstatus) step=installing ;;
+      *) continue ;;
+    esac
+    percent=${percent%%.*}
+    tenth=$((percent / 10))
+    if [[ $step != "$last_step" ]] || ((tenth > last_tenth)); then
+      printf '   %-11s %3d%%  %s  (%ds)\n' "$step" "$percent" "$message" $((SECONDS - start))
+      last_step=$step
+      last_tenth=$tenth
+    fi
+  done
+}
+
+# Installs whatever of the named sets is missing, as root or through sudo.
+# apt's own output goes to a log; its progress is printed as it goes, so a
+# long install does not look like a hang.
+freijo_install_packages() {
+  local release wanted missing=() p as_root=() log status
+  release=$(freijo_release)
+  case $release in
+    bookworm | trixie) ;;
+    *) echo "packages.sh: Debian 12 or 13 expected, this is '$release'; trying anyway" >&2 ;;
+  esac
+  wanted=$(freijo_packages "$@") || return
+  for p in $wanted; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' ||
+      missing+=("$p")
+  done
+  ((${#missing[@]})) || return 0
+
+  if [[ $(id -u) -ne 0 ]]; then
+    if ! command -v sudo >/dev/null; then
+      echo "packages.sh: missing ${missing[*]}; run as root or install sudo" >&2
+      return 1
+    fi
+    as_root=(sudo)
+  fi
+  log=$(mktemp "${TMPDIR:-/tmp}/freijo-apt.XXXXXX")
+  echo "== installing on $release (${#missing[@]} packages): ${missing[*]}"
+  echo "   apt-get update"
+  if ! "${as_root[@]}" apt-get update -q >"$log" 2>&1; then
+    cat "$log" >&2
+    rm -f "$log"
+    return 1
+  fi
+  # APT::Status-Fd reports "dlstatus:" and "pmstatus:" lines with a
+  # percentage; one line is printed for each further tenth.
+  { "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+      apt-get install -y -q --no-install-recommends \
+      -o APT::Status-Fd=3 "${missing[@]}" 3>&1 1>>"$log" 2>&1; } |
+    _freijo_apt_progress
+  status=${PIPESTATUS[0]}
+  if ((status)); then
+    tail -n 40 "$log" >&2
+    echo "packages.sh: apt-get install failed (status $status)" >&2
+  else
+    echo "   installed"
+  fi
+  rm -f "$log"
+  return "$status"
+}
