@@ -32,8 +32,9 @@ for tool in cmake dpkg-shlibdeps dpkg-gencontrol dpkg-parsechangelog dpkg-deb st
   command -v "$tool" >/dev/null || fail "$tool is missing (tools/test.sh installs it)"
 done
 
-export LC_ALL=C TZ=UTC
-umask 022
+# Sorting and tool messages in one language; the time zone and umask are
+# left as they come (tools/check-reproducible.sh varies them).
+export LC_ALL=C
 if [[ -z ${SOURCE_DATE_EPOCH:-} ]]; then
   if git -C "$root" rev-parse --git-dir >/dev/null 2>&1; then
     SOURCE_DATE_EPOCH=$(git -C "$root" log -1 --format=%ct)

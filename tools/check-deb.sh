@@ -5,7 +5,8 @@
 #   2. the packaged program carries Debian's hardening features
 #      (tools/check-hardening.sh);
 #   3. lintian --pedantic reports no error and no warning (informational and
-#      pedantic tags are printed, not failed).
+#      pedantic tags, and the overrides in packaging/debian/ with their
+#      reasons, are printed, not failed).
 #
 #   tools/check-deb.sh [OUTDIR]     (the package is left in OUTDIR if given)
 set -euo pipefail
@@ -43,7 +44,7 @@ dpkg-deb -x "$deb" "$work/unpacked"
 echo "== lintian --pedantic $(basename "$deb")"
 # lintian's exit status follows its own fail-on setting, which differs
 # between releases; the tags are judged here instead.
-lintian --pedantic --display-info --no-tag-display-limit "$deb" >"$work/lintian.log" 2>&1 || true
+lintian --pedantic --display-info --show-overrides --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 || true
 sed 's/^/   /' "$work/lintian.log"
 if grep -qE '^[EW]: ' "$work/lintian.log"; then
   fail "lintian reports errors or warnings"
