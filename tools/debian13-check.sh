@@ -23,6 +23,7 @@ fail() { echo "debian13-check: FAIL: $*" >&2; exit 1; }
 [[ $EUID -eq 0 ]] || fail "debootstrap and chroot need root"
 command -v debootstrap >/dev/null || {
   echo "== installing debootstrap"
+  apt-get update -q >/dev/null
   DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends debootstrap >/dev/null
 }
 
