@@ -28,9 +28,9 @@ mkdir -p "$1"
 out=$(cd "$1" && pwd)
 
 fail() { echo "build-deb: $*" >&2; exit 1; }
-for tool in cmake dpkg-shlibdeps dpkg-gencontrol dpkg-parsechangelog dpkg-deb strip gzip md5sum; do
-  command -v "$tool" >/dev/null || fail "$tool is missing (tools/test.sh installs it)"
-done
+# What is missing is installed (as root, or through sudo).
+source "$root/tools/packages.sh"
+freijo_install_packages deb || fail "could not install the build tools"
 
 # Sorting and tool messages in one language; the time zone and umask are
 # left as they come (tools/check-reproducible.sh varies them).
@@ -52,7 +52,10 @@ trap 'rm -rf "$work"' EXIT
 deb_version=$(dpkg-parsechangelog -l "$root/packaging/debian/changelog" -SVersion)
 
 echo "== build-deb: the program (preset release, $build)"
-cmake --preset release -S "$root" >"$work/configure.log" 2>&1 ||
+# Only the program: the tests and benchmarks are built and run by
+# tools/test.sh, and need packages the package does not.
+cmake --preset release -S "$root" -DFREIJO_BUILD_TESTS=OFF -DFREIJO_BUILD_BENCH=OFF \
+  >"$work/configure.log" 2>&1 ||
   { cat "$work/configure.log" >&2; fail "configure failed"; }
 project_version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 [[ ${deb_version%-*} == "$project_version" ]] ||

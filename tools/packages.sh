@@ -3,6 +3,7 @@
 #
 #   source tools/packages.sh
 #   freijo_install_packages run          # what tools/run-freijo.sh needs
+#   freijo_install_packages deb          # what tools/build-deb.sh needs
 #   freijo_install_packages core         # build, unit tests, window, .deb
 #   freijo_install_packages core analysis
 #
@@ -29,6 +30,10 @@ freijo_packages() {
         # DejaVu Sans stands in for MS Sans Serif.
         printf '%s\n' cmake g++ make qt6-base-dev qt6-wayland \
           fonts-liberation fonts-dejavu-core ;;
+      deb)
+        # tools/build-deb.sh: the program, and Debian's tools to pack it.
+        printf '%s\n' cmake g++ make qt6-base-dev fonts-liberation \
+          fonts-dejavu-core dpkg-dev binutils gzip ;;
       core)
         # The whole tree with its tests and benchmarks.
         printf '%s\n' cmake g++ make pkg-config python3 \
