@@ -82,19 +82,17 @@ while IFS= read -r -d '' page; do
   gzip -9nf "$page"
 done < <(find "$pkg/usr/share/man" -type f -name '*.[1-9]' -print0)
 
-# Modes from the package's rules, not from whoever's umask checked out or
-# built the tree.
-find "$pkg" -type d -exec chmod 0755 {} +
-find "$pkg" -type f -exec chmod 0644 {} +
-chmod 0755 "$pkg/usr/bin/freijo"
-
 mkdir -p "$pkg/DEBIAN"
 (cd "$work" && dpkg-shlibdeps -Tdebian/freijo.substvars debian/freijo/usr/bin/freijo) ||
   fail "dpkg-shlibdeps failed"
 (cd "$pkg" && find usr -type f -print0 | sort -z | xargs -0 md5sum >DEBIAN/md5sums)
 (cd "$work" && dpkg-gencontrol -pfreijo -Pdebian/freijo -Tdebian/freijo.substvars) ||
   fail "dpkg-gencontrol failed"
-chmod 0644 "$pkg/DEBIAN/control" "$pkg/DEBIAN/md5sums"
+# Modes from the package's rules, not from whoever's umask checked out or
+# built the tree.
+find "$pkg" -type d -exec chmod 0755 {} +
+find "$pkg" -type f -exec chmod 0644 {} +
+chmod 0755 "$pkg/usr/bin/freijo"
 find "$pkg" -exec touch --no-dereference --date="@$SOURCE_DATE_EPOCH" {} +
 
 arch=$(sed -n 's/^Architecture: //p' "$pkg/DEBIAN/control")
