@@ -4,7 +4,7 @@
 # uses, copies the source tree into it and runs there, as root,
 #
 #   tools/test.sh --core     the build, the unit tests, the real-window
-#                            checks, the install check and the package
+#                            check, the install check and the package
 #                            checks (lintian, hardening, manual pages)
 #   tools/run-freijo.sh      builds the program as a user would (it then
 #                            stops for want of a display, as it should)
@@ -91,8 +91,10 @@ mount -t tmpfs -o mode=1777 tmpfs "$rootdir/tmp" && mounted+=("$rootdir/tmp")
 
 # The tree as committed plus what is changed in it; never build/.
 echo "== copying the source tree into the root"
-rm -rf "$rootdir/src"
+# A kept root keeps its build folders, so that a second run builds only
+# what changed.
 mkdir -p "$rootdir/src"
+find "$rootdir/src" -mindepth 1 -maxdepth 1 ! -name build -exec rm -rf {} +
 (cd "$repo" && git ls-files -z --cached --others --exclude-standard |
   while IFS= read -r -d '' f; do [[ -e $f ]] && printf '%s\0' "$f"; done |
   tar --null -T - -cf -) | tar -C "$rootdir/src" -xf -

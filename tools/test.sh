@@ -5,9 +5,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# --core: the build, the unit tests, the real-window and install checks and
-# the package checks, without the sanitizer, fuzz and valgrind runs (and so
-# without clang and valgrind); what CI runs in its Debian 13 root.
+# --core: the build, the unit tests, the real-window check, the install
+# check and the package checks, without the long-input, sanitizer, fuzz and
+# valgrind runs (and so without clang and valgrind); what CI runs in its
+# Debian 13 root.
 core_only=0
 case ${1:-} in
   --core) core_only=1 ;;
@@ -56,10 +57,10 @@ timeout 300 tools/xcheck.sh build/dev/ui/freijo
 echo "== desktop entry, AppStream record, .deb install"
 timeout 1200 tools/check-install.sh build/dev
 
-echo "== long and strange input in the real window"
-timeout 600 tools/long-input-check.sh build/dev/ui/freijo
-
 if [ $core_only = 0 ]; then
+  echo "== long and strange input in the real window"
+  timeout 600 tools/long-input-check.sh build/dev/ui/freijo
+
   echo "== sanitizers and valgrind"
   timeout 2400 tools/sanitizer-tests.sh
 
