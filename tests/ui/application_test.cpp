@@ -16,6 +16,7 @@
 #include "box_watcher.h"
 #include "calc/errors.h"
 #include "calc/number_separators.h"
+#include "calc/x87_state.h"
 #include "ui/application.h"
 #include "ui/tform1.h"
 #include "ui_test_main.h"
@@ -236,7 +237,7 @@ class ApplicationTest : public QObject {
     });
     QTest::mouseClick(window.button, Qt::LeftButton);
     QCOMPARE(watcher.boxes.size(), 1);
-    QCOMPARE(cw_during, std::uint16_t{0x037F});
+    QCOMPARE(cw_during, x87::kRunControlWord);
     QCOMPARE(flags_during, std::uint16_t{0});
   }
 
