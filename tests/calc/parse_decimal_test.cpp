@@ -193,7 +193,8 @@ TEST(ParseDecimal, LongDigitStringsMatchPlainExtendedAccumulation) {
     std::string text;
     long double reference = 0;
     for (int i = 0; i < length; ++i) {
-      const int digit = (i == 0 ? 1 + random() % 9 : random() % 10);
+      const int digit =
+          static_cast<int>(i == 0 ? 1 + random() % 9 : random() % 10);
       text += static_cast<char>('0' + digit);
       reference = reference * 10.0L;
       reference = reference + static_cast<long double>(digit);
@@ -211,15 +212,17 @@ TEST(ParseDecimal, ShortTextsAreCorrectlyRoundedAsStrtoldSays) {
     const int digits = 1 + static_cast<int>(random() % 19);
     std::string mantissa;
     for (int i = 0; i < digits; ++i) mantissa += static_cast<char>('0' + random() % 10);
-    const int fraction = static_cast<int>(random() % (digits + 1));
-    const int max_exponent = 27 - (fraction > 0 ? 0 : 0);
-    const int exponent = static_cast<int>(random() % (2 * max_exponent + 1)) - max_exponent;
-    const int scale = exponent - fraction;
-    if (scale < -27 || scale > 27) continue;
+    const int fraction =
+        static_cast<int>(random() % static_cast<unsigned>(digits + 1));
+    // The scale is drawn over the whole range the claim covers, and the
+    // exponent written is whatever gives it with these fraction digits.
+    const int scale = static_cast<int>(random() % 55) - 27;
+    const int exponent = scale + fraction;
     std::string with_comma = mantissa, with_point = mantissa;
     if (fraction > 0) {
-      with_comma.insert(digits - fraction, ",");
-      with_point.insert(digits - fraction, ".");
+      const auto point = static_cast<std::size_t>(digits - fraction);
+      with_comma.insert(point, ",");
+      with_point.insert(point, ".");
     }
     const std::string suffix = "E" + std::to_string(exponent);
     with_comma += suffix;
