@@ -73,7 +73,7 @@ QByteArray Misspelt(const char* from, const char* to) {
   QByteArray layout = GoodLayout();
   const qsizetype at = layout.indexOf(from);
   Q_ASSERT(at >= 0);
-  return layout.replace(at, qstrlen(from), to);
+  return layout.replace(at, static_cast<qsizetype>(qstrlen(from)), to);
 }
 
 }  // namespace
