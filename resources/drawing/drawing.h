@@ -54,14 +54,9 @@ private:
 inline constexpr int kIconSize = 32;
 inline constexpr int kTransparent = -1;
 int iconIndex(int x, int y);
-QRgb paletteColour(int index);
 
-QByteArray encodeIco();
 // Indexed PNG images of the icon: `scale` 1 gives 32 x 32, 8 gives 256 x 256.
 QImage iconImage(int scale);
 QByteArray encodePng(const QImage& image);
-
-// Empty when `ico` decodes (through Qt's own reader) to exactly the icon.
-QString checkIco(const QByteArray& ico);
 
 } // namespace drawing

@@ -6,7 +6,7 @@
 #include <QImageWriter>
 
 #include <array>
-#include <cstdint>
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -74,18 +74,6 @@ constexpr std::array<std::string_view, kIconSize> kPixels{
     "dsssyyyssssknnbbnnkbnndwwyyywwww",
 };
 
-void putLittleEndian16(QByteArray& b, int v)
-{
-    b.append(char(v & 0xFF));
-    b.append(char((v >> 8) & 0xFF));
-}
-
-void putLittleEndian32(QByteArray& b, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        b.append(char((v >> (8 * i)) & 0xFF));
-}
-
 } // namespace
 
 int iconIndex(int x, int y)
@@ -97,76 +85,6 @@ int iconIndex(int x, int y)
     if (index == std::string_view::npos)
         throw std::logic_error(std::string("icon pixel map has an unknown letter: ") + letter);
     return int(index);
-}
-
-QRgb paletteColour(int index)
-{
-    return kPalette.at(std::size_t(index));
-}
-
-QByteArray encodeIco()
-{
-    constexpr int kRowBytesXor = kIconSize / 2;          // 4 bits a pixel
-    constexpr int kRowBytesAnd = (kIconSize + 31) / 32 * 4; // 1 bit, padded to 4 bytes
-    constexpr int kHeaderSize = 40;
-    constexpr int kImageSize = kHeaderSize + 16 * 4 + kIconSize * kRowBytesXor
-        + kIconSize * kRowBytesAnd;
-    constexpr int kDirectorySize = 6 + 16;
-
-    QByteArray b;
-    // Icon directory: reserved, type 1 (icon), one image.
-    putLittleEndian16(b, 0);
-    putLittleEndian16(b, 1);
-    putLittleEndian16(b, 1);
-    // Its one entry.
-    b.append(char(kIconSize));
-    b.append(char(kIconSize));
-    b.append(char(16)); // colours in the palette
-    b.append(char(0));
-    putLittleEndian16(b, 1); // planes
-    putLittleEndian16(b, 4); // bits per pixel
-    putLittleEndian32(b, kImageSize);
-    putLittleEndian32(b, kDirectorySize);
-
-    // The image is a DIB without file header; its height counts the colour
-    // bitmap and the mask stacked, hence twice the icon's.
-    putLittleEndian32(b, kHeaderSize);
-    putLittleEndian32(b, kIconSize);
-    putLittleEndian32(b, 2 * kIconSize);
-    putLittleEndian16(b, 1);
-    putLittleEndian16(b, 4);
-    putLittleEndian32(b, 0); // uncompressed
-    putLittleEndian32(b, kImageSize - kHeaderSize - 16 * 4);
-    putLittleEndian32(b, 0);
-    putLittleEndian32(b, 0);
-    putLittleEndian32(b, 16);
-    putLittleEndian32(b, 0);
-
-    for (QRgb c : kPalette) {
-        b.append(char(qBlue(c)));
-        b.append(char(qGreen(c)));
-        b.append(char(qRed(c)));
-        b.append(char(0));
-    }
-
-    // Rows go bottom-up. A transparent pixel is black in the colour bitmap and
-    // set in the mask, so drawing it (screen AND mask, then XOR colour) leaves
-    // the screen untouched.
-    for (int y = kIconSize - 1; y >= 0; --y)
-        for (int x = 0; x < kIconSize; x += 2) {
-            const int hi = iconIndex(x, y), lo = iconIndex(x + 1, y);
-            b.append(char(((hi == kTransparent ? 0 : hi) << 4) | (lo == kTransparent ? 0 : lo)));
-        }
-    for (int y = kIconSize - 1; y >= 0; --y) {
-        QByteArray row(kRowBytesAnd, '\0');
-        for (int x = 0; x < kIconSize; ++x)
-            if (iconIndex(x, y) == kTransparent)
-                row[x / 8] = char(uchar(row[x / 8]) | (0x80 >> (x % 8)));
-        b.append(row);
-    }
-    if (b.size() != kDirectorySize + kImageSize)
-        throw std::logic_error("ICO size does not add up");
-    return b;
 }
 
 QImage iconImage(int scale)
@@ -196,27 +114,6 @@ QByteArray encodePng(const QImage& image)
     if (!writer.write(image))
         throw std::runtime_error("PNG encoding failed: " + writer.errorString().toStdString());
     return bytes;
-}
-
-QString checkIco(const QByteArray& ico)
-{
-    const QImage decoded = QImage::fromData(ico, "ico");
-    if (decoded.isNull())
-        return "Qt cannot read it as an icon";
-    if (decoded.size() != QSize(kIconSize, kIconSize))
-        return QString("decodes to %1x%2").arg(decoded.width()).arg(decoded.height());
-    const QImage argb = decoded.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < kIconSize; ++y)
-        for (int x = 0; x < kIconSize; ++x) {
-            const int index = iconIndex(x, y);
-            const QRgb want = index == kTransparent ? qRgba(0, 0, 0, 0) : paletteColour(index);
-            const QRgb got = argb.pixel(x, y);
-            const bool same = index == kTransparent ? qAlpha(got) == 0 : got == want;
-            if (!same)
-                return QString("pixel %1,%2 is %3, not %4")
-                    .arg(x).arg(y).arg(got, 8, 16, QChar('0')).arg(want, 8, 16, QChar('0'));
-        }
-    return {};
 }
 
 } // namespace drawing
