@@ -17,28 +17,29 @@ namespace {
 // Letter, colour, in the palette's own order (its index is the letter's place).
 constexpr std::string_view kPaletteLetters = "kmgonptsdrlybfaw";
 constexpr std::array<QRgb, 16> kPalette{
-    0xFF000000, // k black
-    0xFF800000, // m maroon
-    0xFF008000, // g green
-    0xFF808000, // o olive
-    0xFF000080, // n navy
-    0xFF800080, // p purple
-    0xFF008080, // t teal
-    0xFFC0C0C0, // s silver
-    0xFF808080, // d grey
-    0xFFFF0000, // r red
-    0xFF00FF00, // l lime
-    0xFFFFFF00, // y yellow
-    0xFF0000FF, // b blue
-    0xFFFF00FF, // f fuchsia
-    0xFF00FFFF, // a aqua
-    0xFFFFFFFF, // w white
+    0xFF000000,  // k black
+    0xFF800000,  // m maroon
+    0xFF008000,  // g green
+    0xFF808000,  // o olive
+    0xFF000080,  // n navy
+    0xFF800080,  // p purple
+    0xFF008080,  // t teal
+    0xFFC0C0C0,  // s silver
+    0xFF808080,  // d grey
+    0xFFFF0000,  // r red
+    0xFF00FF00,  // l lime
+    0xFFFFFF00,  // y yellow
+    0xFF0000FF,  // b blue
+    0xFFFF00FF,  // f fuchsia
+    0xFF00FFFF,  // a aqua
+    0xFFFFFFFF,  // w white
 };
 
 // '.' is the sky. From the left: the light grey office tower with its rows of
 // windows, the tallest tower in a blue chequer, the navy tower with its spire,
 // and in front at the lower right the low grey and white building. Lit
 // entrances give the bit of yellow at the bottom.
+// clang-format off
 constexpr std::array<std::string_view, kIconSize> kPixels{
     "................................",
     "...........kkkkkkkk.............",
@@ -73,47 +74,46 @@ constexpr std::array<std::string_view, kIconSize> kPixels{
     "dsssyyyssssknnbbnnkbntdwwyyywwww",
     "dsssyyyssssknnbbnnkbnndwwyyywwww",
 };
+// clang-format on
 
-} // namespace
+}  // namespace
 
-int iconIndex(int x, int y)
-{
-    const char letter = kPixels.at(std::size_t(y)).at(std::size_t(x));
-    if (letter == '.')
-        return kTransparent;
-    const auto index = kPaletteLetters.find(letter);
-    if (index == std::string_view::npos)
-        throw std::logic_error(std::string("icon pixel map has an unknown letter: ") + letter);
-    return int(index);
+int iconIndex(int x, int y) {
+  const char letter = kPixels.at(std::size_t(y)).at(std::size_t(x));
+  if (letter == '.') return kTransparent;
+  const auto index = kPaletteLetters.find(letter);
+  if (index == std::string_view::npos)
+    throw std::logic_error(
+        std::string("icon pixel map has an unknown letter: ") + letter);
+  return int(index);
 }
 
-QImage iconImage(int scale)
-{
-    const int side = kIconSize * scale;
-    QImage image(side, side, QImage::Format_Indexed8);
-    QList<QRgb> colours(kPalette.begin(), kPalette.end());
-    constexpr int kClear = 16;
-    colours.append(qRgba(0, 0, 0, 0));
-    image.setColorTable(colours);
-    for (int y = 0; y < side; ++y) {
-        uchar* line = image.scanLine(y);
-        for (int x = 0; x < side; ++x) {
-            const int index = iconIndex(x / scale, y / scale);
-            line[x] = uchar(index == kTransparent ? kClear : index);
-        }
+QImage iconImage(int scale) {
+  const int side = kIconSize * scale;
+  QImage image(side, side, QImage::Format_Indexed8);
+  QList<QRgb> colours(kPalette.begin(), kPalette.end());
+  constexpr int kClear = 16;
+  colours.append(qRgba(0, 0, 0, 0));
+  image.setColorTable(colours);
+  for (int y = 0; y < side; ++y) {
+    uchar* line = image.scanLine(y);
+    for (int x = 0; x < side; ++x) {
+      const int index = iconIndex(x / scale, y / scale);
+      line[x] = uchar(index == kTransparent ? kClear : index);
     }
-    return image;
+  }
+  return image;
 }
 
-QByteArray encodePng(const QImage& image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
-    if (!writer.write(image))
-        throw std::runtime_error("PNG encoding failed: " + writer.errorString().toStdString());
-    return bytes;
+QByteArray encodePng(const QImage& image) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, "png");
+  if (!writer.write(image))
+    throw std::runtime_error("PNG encoding failed: " +
+                             writer.errorString().toStdString());
+  return bytes;
 }
 
-} // namespace drawing
+}  // namespace drawing
