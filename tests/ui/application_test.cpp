@@ -159,6 +159,7 @@ class ApplicationTest : public QObject {
       QCOMPARE(box.button_count, 1);
       QVERIFY(box.has_ok);
       QCOMPARE(box.modality, Qt::ApplicationModal);
+      QCOMPARE(box.role, QAccessible::AlertMessage);
       QVERIFY2(!window.button->isDown(), "the button stays pressed");
     }
   }

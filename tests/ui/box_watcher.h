@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
@@ -25,6 +26,7 @@ struct SeenBox {
   int button_count = 0;
   bool has_ok = false;
   Qt::WindowModality modality = Qt::NonModal;
+  QAccessible::Role role = QAccessible::NoRole;  // as assistive technology hears it
   QList<QWidget*> visible_windows;  // other top-level windows showing
 };
 
@@ -65,6 +67,8 @@ class BoxWatcher : public QObject {
       if (button->isVisible()) ++seen.button_count;
     seen.has_ok = box->OkButton() != nullptr && box->OkButton()->isVisible();
     seen.modality = box->windowModality();
+    if (QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(box))
+      seen.role = accessible->role();
     for (QWidget* window : QApplication::topLevelWidgets())
       if (window != box && window->isVisible())
         seen.visible_windows.append(window);
