@@ -156,8 +156,11 @@ class FormLoaderTest : public QObject {
         << "Layout of TTestForm: the layout describes TForm1";
     QTest::newRow("unknown key") << Misspelt("\"controls\"", "\"control\"")
         << "Layout of TTestForm: unknown key control in the window";
+    // The parser's own words, in the user's language as Qt's texts are.
     QTest::newRow("not JSON") << QByteArray("{\"object\": ")
-        << "Layout of TTestForm: unterminated object at byte 11";
+        << "Layout of TTestForm: " +
+               QCoreApplication::translate("QJsonParseError", "unterminated object") +
+               " at byte 11";
   }
   void badLayoutFailsLoudly() {
     QFETCH(QByteArray, layout);

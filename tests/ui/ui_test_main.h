@@ -8,10 +8,12 @@
 #include "calc/number_separators.h"
 #include "ui/application.h"
 #include "ui/floating_point.h"
+#include "ui/text_metrics.h"
 
 #define FREIJO_UI_TEST_MAIN(TestClass)          \
   int main(int argc, char** argv) {             \
     ReadNumberSeparators();                     \
+    UseHintedTrueTypeAdvances();                \
     TApplication application(argc, argv);       \
     InitFloatingPoint();                        \
     TestClass test;                             \
