@@ -95,24 +95,25 @@ colour_box() {
     -format '%@' info: 2>/dev/null | sed -nE 's/^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$/\1 \2 \3 \4/p'
 }
 
-# The window is up once both its red and its blue texts are drawn.
+# The window is up once both its red and its blue texts are drawn, and
+# drawn whole once two screenshots in a row are the same.
 blue='rgb(0,0,255)' red='rgb(255,0,0)'
-blue_box='' red_box=''
+blue_box='' red_box='' settled=0
 for _ in $(seq 40); do
   kill -0 "$app_pid" 2>/dev/null || fail "freijo ended early: $(grep -v '^\[' "$work/freijo.log" | tail -n 5)"
   if screenshot "$work/screen.png"; then
     blue_box=$(colour_box "$work/screen.png" "$blue")
     red_box=$(colour_box "$work/screen.png" "$red")
-    [[ -n $blue_box && -n $red_box ]] && break
+    if [[ -n $blue_box && -n $red_box && -e $work/previous.png ]] &&
+      cmp -s <(convert "$work/screen.png" rgb:-) <(convert "$work/previous.png" rgb:-); then
+      settled=1
+      break
+    fi
+    mv "$work/screen.png" "$work/previous.png"
   fi
   sleep 0.5
 done
-[[ -n $blue_box && -n $red_box ]] || fail "no window drawn within 20 s"
-# Drawn once is not drawn whole: one more frame settles the first layout.
-sleep 0.5
-screenshot "$work/screen.png" || fail "screenshot failed"
-blue_box=$(colour_box "$work/screen.png" "$blue")
-red_box=$(colour_box "$work/screen.png" "$red")
+((settled)) || fail "no settled window drawn within 20 s"
 [[ -n $shot ]] && cp "$work/screen.png" "$shot"
 
 grep -q 'xdg_toplevel@[0-9]*\.set_app_id("freijo")' "$work/freijo.log" ||
