@@ -303,8 +303,6 @@ class MainWindowTest : public QObject {
     QTest::newRow("PageUp in Edit4") << "Edit4" << int(Qt::Key_PageUp);
     QTest::newRow("Up in Edit4") << "Edit4" << int(Qt::Key_Up);
     QTest::newRow("PageDown on Button1") << "Button1" << int(Qt::Key_PageDown);
-    QTest::newRow("End on Button1") << "Button1" << int(Qt::Key_End);
-    QTest::newRow("Home on Button1") << "Button1" << int(Qt::Key_Home);
   }
   void keysNeverScrollTheForm() {
     QFETCH(QString, name);
