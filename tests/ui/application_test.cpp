@@ -185,6 +185,8 @@ class ApplicationTest : public QObject {
     bool closed_by_key = false;
     BoxWatcher watcher([&](ErrorBox* box) {
       QVERIFY(QTest::qWaitForWindowActive(box));
+      // Active is not yet focused: the key goes where the focus is.
+      QTRY_VERIFY(QApplication::focusWidget() && box->isAncestorOf(QApplication::focusWidget()));
       QTest::keyClick(QApplication::focusWidget(), Qt::Key(key),
                       Qt::KeyboardModifiers(modifiers));
       closed_by_key = !box->isVisible();
