@@ -23,13 +23,15 @@ void OnQtMessage(QtMsgType type, const QMessageLogContext& context,
   if (g_previous_handler != nullptr) {
     g_previous_handler(type, context, message);
   } else {
-    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+    std::fprintf(stderr, "%s\n",
+                 qPrintable(qFormatLogMessage(type, context, message)));
   }
   // Qt's wayland platform says so right before it ends the process; the
   // connection is gone by then and nothing more can be drawn or saved.
   if (type == QtWarningMsg &&
       (message.startsWith(QLatin1String("The Wayland connection broke")) ||
-       message.startsWith(QLatin1String("The Wayland connection experienced a fatal error")))) {
+       message.startsWith(QLatin1String(
+           "The Wayland connection experienced a fatal error")))) {
     std::fflush(nullptr);
     _exit(0);
   }

@@ -9,7 +9,8 @@ bool InstallQtTranslations(QCoreApplication& application) {
   auto* translator = new QTranslator(&application);
   // "qt_<language>" gathers the catalogues of Qt's modules; the locale's UI
   // languages are tried in order (pt_BR, then pt).
-  if (!translator->load(QLocale::system(), QStringLiteral("qt"), QStringLiteral("_"),
+  if (!translator->load(QLocale::system(), QStringLiteral("qt"),
+                        QStringLiteral("_"),
                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
     delete translator;
     return false;

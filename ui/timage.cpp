@@ -19,7 +19,8 @@ TImage::TImage(QWidget* parent) : QLabel(parent) {
 QString TImage::DoubleSizeName(const QString& resource) {
   const QFileInfo info(resource);
   const QString folder = info.path();
-  return (folder == QLatin1String(".") ? QString() : folder + QLatin1Char('/')) +
+  return (folder == QLatin1String(".") ? QString()
+                                       : folder + QLatin1Char('/')) +
          info.completeBaseName() + QStringLiteral("@2x.png");
 }
 
@@ -27,8 +28,8 @@ void TImage::SetPicture(const QString& resource) {
   QImageReader reader(resource);
   const QImage image = reader.read();
   if (image.isNull())
-    throw Exception("Cannot read the picture " + resource.toStdString() +
-                    ": " + reader.errorString().toStdString());
+    throw Exception("Cannot read the picture " + resource.toStdString() + ": " +
+                    reader.errorString().toStdString());
   picture_ = resource;
   // One picture pixel to one pixel of the window, whatever the screen.
   setPixmap(QPixmap::fromImage(image));
@@ -41,7 +42,8 @@ void TImage::SetPicture(const QString& resource) {
 }
 
 QPixmap TImage::PictureFor(qreal device_pixel_ratio) const {
-  return device_pixel_ratio > 1.0 && !double_size_.isNull() ? double_size_ : pixmap();
+  return device_pixel_ratio > 1.0 && !double_size_.isNull() ? double_size_
+                                                            : pixmap();
 }
 
 void TImage::paintEvent(QPaintEvent* /*event*/) {
@@ -51,6 +53,7 @@ void TImage::paintEvent(QPaintEvent* /*event*/) {
   QPainter painter(this);
   // At 2 the variant's pixels fall on the screen's one to one; at other
   // ratios it is resampled down (1.25, 1.5) or up (3), smoothly.
-  painter.setRenderHint(QPainter::SmoothPixmapTransform, ratio != 1.0 && ratio != 2.0);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform,
+                        ratio != 1.0 && ratio != 2.0);
   painter.drawPixmap(QPointF(0, 0), picture);
 }

@@ -114,9 +114,8 @@ QImage iconImage2x() {
   colours.append(qRgba(0, 0, 0, 0));
   image.setColorTable(colours);
   const auto at = [](int x, int y) {
-    return x < 0 || y < 0 || x >= kIconSize || y >= kIconSize
-               ? kTransparent
-               : iconIndex(x, y);
+    return x < 0 || y < 0 || x >= kIconSize || y >= kIconSize ? kTransparent
+                                                              : iconIndex(x, y);
   };
   const int black = int(kPaletteLetters.find('k'));
   const int grey = int(kPaletteLetters.find('d'));

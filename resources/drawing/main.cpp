@@ -113,8 +113,8 @@ std::vector<Output> drawAll() {
                  [](const QByteArray& b) {
                    return checkIconPng(b, drawing::iconImage(8));
                  }});
-  out.push_back({"rig@2x.png", drawing::encodePng(drawing::drawRig(2)),
-                 checkRig2x});
+  out.push_back(
+      {"rig@2x.png", drawing::encodePng(drawing::drawRig(2)), checkRig2x});
   return out;
 }
 

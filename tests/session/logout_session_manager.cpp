@@ -25,7 +25,14 @@
 
 namespace {
 
-enum class Stage { kWaitingForClient, kRegistered, kSaving, kSaved, kDying, kGone };
+enum class Stage {
+  kWaitingForClient,
+  kRegistered,
+  kSaving,
+  kSaved,
+  kDying,
+  kGone
+};
 
 Stage g_stage = Stage::kWaitingForClient;
 bool g_log_out = false;
@@ -96,12 +103,16 @@ void DeleteProperties(SmsConn, SmPointer, int count, char** names) {
   std::free(names);
 }
 
-void GetProperties(SmsConn connection, SmPointer) { SmsReturnProperties(connection, 0, nullptr); }
+void GetProperties(SmsConn connection, SmPointer) {
+  SmsReturnProperties(connection, 0, nullptr);
+}
 
-Status NewClient(SmsConn, SmPointer, unsigned long* mask, SmsCallbacks* callbacks, char**) {
-  *mask = SmsRegisterClientProcMask | SmsInteractRequestProcMask | SmsInteractDoneProcMask |
-          SmsSaveYourselfRequestProcMask | SmsSaveYourselfP2RequestProcMask |
-          SmsSaveYourselfDoneProcMask | SmsCloseConnectionProcMask | SmsSetPropertiesProcMask |
+Status NewClient(SmsConn, SmPointer, unsigned long* mask,
+                 SmsCallbacks* callbacks, char**) {
+  *mask = SmsRegisterClientProcMask | SmsInteractRequestProcMask |
+          SmsInteractDoneProcMask | SmsSaveYourselfRequestProcMask |
+          SmsSaveYourselfP2RequestProcMask | SmsSaveYourselfDoneProcMask |
+          SmsCloseConnectionProcMask | SmsSetPropertiesProcMask |
           SmsDeletePropertiesProcMask | SmsGetPropertiesProcMask;
   callbacks->register_client.callback = RegisterClient;
   callbacks->interact_request.callback = InteractRequest;
@@ -125,17 +136,20 @@ int main() {
   char error[256] = "";
   char vendor[] = "freijo-test";
   char release[] = "1.0";
-  if (!SmsInitialize(vendor, release, NewClient, nullptr, AllowLocalHost, sizeof error, error)) {
+  if (!SmsInitialize(vendor, release, NewClient, nullptr, AllowLocalHost,
+                     sizeof error, error)) {
     std::fprintf(stderr, "logout_session_manager: %s\n", error);
     return 1;
   }
   int count = 0;
   IceListenObj* listeners = nullptr;
-  if (!IceListenForConnections(&count, &listeners, sizeof error, error) || count == 0) {
+  if (!IceListenForConnections(&count, &listeners, sizeof error, error) ||
+      count == 0) {
     std::fprintf(stderr, "logout_session_manager: %s\n", error);
     return 1;
   }
-  for (int i = 0; i < count; ++i) IceSetHostBasedAuthProc(listeners[i], AllowLocalHost);
+  for (int i = 0; i < count; ++i)
+    IceSetHostBasedAuthProc(listeners[i], AllowLocalHost);
   char* address = IceComposeNetworkIdList(count, listeners);
   std::printf("SESSION_MANAGER=%s\n", address);
   std::fflush(stdout);
@@ -162,7 +176,8 @@ int main() {
       deadline = Clock::now() + std::chrono::seconds(20);
     }
     if (Clock::now() > deadline) {
-      std::fprintf(stderr, "logout_session_manager: nothing happened for 20 s\n");
+      std::fprintf(stderr,
+                   "logout_session_manager: nothing happened for 20 s\n");
       return 1;
     }
     if (g_stage == Stage::kRegistered && g_saves == 0 && !g_log_out)
@@ -176,7 +191,9 @@ int main() {
     if (poll(fds.data(), fds.size(), 100) <= 0) continue;
     if (fds.back().revents & (POLLIN | POLLHUP)) {
       if (g_stage == Stage::kWaitingForClient) {
-        std::fprintf(stderr, "logout_session_manager: log-out asked before the client registered\n");
+        std::fprintf(stderr,
+                     "logout_session_manager: log-out asked before the client "
+                     "registered\n");
         return 1;
       }
       g_log_out = true;
@@ -189,18 +206,24 @@ int main() {
       if (connection == nullptr) continue;
       // The connection setup runs through the same message handling.
       while (IceConnectionStatus(connection) == IceConnectPending)
-        if (IceProcessMessages(connection, nullptr, nullptr) == IceProcessMessagesIOError) break;
-      if (IceConnectionStatus(connection) == IceConnectAccepted) connections.push_back(connection);
+        if (IceProcessMessages(connection, nullptr, nullptr) ==
+            IceProcessMessagesIOError)
+          break;
+      if (IceConnectionStatus(connection) == IceConnectAccepted)
+        connections.push_back(connection);
     }
     for (std::size_t j = static_cast<std::size_t>(count); j < fds.size(); ++j) {
       if (!(fds[j].revents & (POLLIN | POLLHUP))) continue;
       IceConn connection = connections[j - static_cast<std::size_t>(count)];
-      if (IceProcessMessages(connection, nullptr, nullptr) == IceProcessMessagesIOError) {
+      if (IceProcessMessages(connection, nullptr, nullptr) ==
+          IceProcessMessagesIOError) {
         if (g_stage == Stage::kDying) {
           g_stage = Stage::kGone;
           Say("connection closed");
         } else {
-          std::fprintf(stderr, "logout_session_manager: the client's connection broke\n");
+          std::fprintf(
+              stderr,
+              "logout_session_manager: the client's connection broke\n");
           return 1;
         }
       }
