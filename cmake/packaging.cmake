@@ -18,10 +18,14 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/freijo.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/${FREIJO_APP_ID}.metainfo.xml
   DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-# The theme finds an icon by its file name, so both sizes are installed under
-# the desktop entry's Icon= name.
+# The theme finds an icon by its file name, so every size is installed under
+# the desktop entry's Icon= name (on Wayland the desktop finds the entry by
+# the window's app id, "freijo", and the icon through it).
 install(FILES ${PROJECT_SOURCE_DIR}/resources/mainicon.png
   DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps
+  RENAME freijo.png)
+install(FILES ${PROJECT_SOURCE_DIR}/resources/mainicon@2x.png
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/64x64/apps
   RENAME freijo.png)
 install(FILES ${PROJECT_SOURCE_DIR}/resources/freijo-256.png
   DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps

@@ -28,8 +28,10 @@ freijo_packages() {
         # Build the program and show its window on a desktop (X or Wayland).
         # The layout's faces: Liberation keeps Times New Roman's metrics,
         # DejaVu Sans stands in for MS Sans Serif.
+        # Qt's own texts (the edit menu, the boxes' buttons) in the user's
+        # language.
         printf '%s\n' cmake g++ make qt6-base-dev qt6-wayland \
-          fonts-liberation fonts-dejavu-core ;;
+          qt6-translations-l10n fonts-liberation fonts-dejavu-core ;;
       deb)
         # tools/build-deb.sh: the program, and Debian's tools to pack it.
         printf '%s\n' cmake g++ make qt6-base-dev fonts-liberation \
