@@ -29,8 +29,9 @@ box_title_for() {
   echo "${name:0:1}${rest,,}"
 }
 
-# Milliseconds on a monotonic-enough clock, for figures.
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
+# Milliseconds of wall-clock time, for figures and deadlines (no process
+# started: the waits poll often).
+now_ms() { local t=${EPOCHREALTIME/[.,]/}; echo $((t / 1000)); }
 
 # Ends a process of ours: politely, then, if it is still there after 5 s,
 # for good.
@@ -78,14 +79,16 @@ keep_screenshot() {
 wait_for() {
   local what=$1 limit=${2:-$X_WAIT}
   shift 2
-  local seen="$work/wait-seen.$BASHPID.${#FUNCNAME[@]}" deadline=$(($(now_ms) + limit * 1000))
+  local seen="$work/wait-seen.$BASHPID.${#FUNCNAME[@]}" now=${EPOCHREALTIME/[.,]/}
+  local deadline=$((now + limit * 1000000))
   while :; do
     if "$@" >"$seen" 2>&1; then
-      cat "$seen"
+      [[ -s $seen ]] && cat "$seen"
       return 0
     fi
-    (($(now_ms) < deadline)) || break
-    sleep 0.05
+    now=${EPOCHREALTIME/[.,]/}
+    ((now < deadline)) || break
+    sleep 0.02
   done
   local saw
   saw=$(head -c 400 "$seen" | tr '\n' ' ')
@@ -136,11 +139,7 @@ stop_x_session() {
 # mapped by the window manager counts as there). Only windows with a
 # WM_CLASS count: Qt names a 1x1 helper window of its own after the program.
 top_levels_named() {
-  local id
-  for id in $(xdotool search --name "^$1\$" 2>/dev/null); do
-    xprop -id "$id" WM_CLASS 2>/dev/null | grep -q '=' && echo "$id"
-  done
-  return 0
+  xdotool search --all --name "^$1\$" --classname '.' 2>/dev/null || true
 }
 window_named() {
   local id
@@ -160,7 +159,7 @@ visible_window_named() {
   [[ -n $id ]] || { echo "no visible window '$1'"; return 1; }
   echo "$id"
 }
-# The window $1 has the keyboard focus (or a window inside it does).
+# The window $1 has the keyboard focus.
 has_focus() {
   local focused
   focused=$(xdotool getwindowfocus 2>/dev/null) || { echo "no focus"; return 1; }
