@@ -15,7 +15,9 @@
 # with --long; SOAK_CALCS and SOAK_BOXES override them. Prints the figures
 # and, for the boxes, the growth after the first one, with the goal (within
 # 1 MiB); the figures are not a test: the script fails only when the window
-# does not behave. Needs what tools/long-input-check.sh needs.
+# does not behave or the program does not end with status 0 when closed
+# (a LeakSanitizer build ends otherwise when it finds a leak).
+# Needs what tools/long-input-check.sh needs, and wmctrl.
 # SOAK_WRAP="valgrind --tool=massif ..." (say) runs the program under a tool.
 set -euo pipefail
 
@@ -37,8 +39,8 @@ note() { echo "soak: $*"; }
 source "$(dirname -- "${BASH_SOURCE[0]}")/x-session.sh"
 
 [[ -x $binary ]] || fail "no executable at $binary"
-for tool in Xvfb openbox xdotool xclip xprop; do
-  command -v "$tool" >/dev/null || fail "$tool is missing (apt-get install xvfb openbox xdotool xclip x11-utils)"
+for tool in Xvfb openbox wmctrl xdotool xclip xprop; do
+  command -v "$tool" >/dev/null || fail "$tool is missing (apt-get install xvfb openbox wmctrl xdotool xclip x11-utils)"
 done
 locale -a 2>/dev/null | grep -qix 'pt_BR.utf-\?8' || fail "the locale pt_BR.UTF-8 is missing (locale-gen)"
 box_title=$(box_title_for "$binary")
@@ -64,9 +66,10 @@ window=$(wait_for "the window '$title'" 60 main_window)
 xdotool windowactivate "$window" 2>/dev/null || true
 wait_for "the window to have the focus" "" has_focus "$window" >/dev/null
 
-# The program's resident memory in kB. Under a wrapping tool the process
-# started is the tool, which becomes the program by exec or stays around it.
-rss_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$app_pid/status"; }
+# The program's resident memory in kB, from the process that owns the window
+# (under a wrapping tool, the one started may be the tool's).
+program_pid=$(xdotool getwindowpid "$window")
+rss_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$program_pid/status"; }
 mib() { awk -v k="$1" 'BEGIN { printf "%.1f MiB", k / 1024 }'; }
 signed_mib() { awk -v k="$1" 'BEGIN { printf "%+.2f MiB", k / 1024 }'; }
 
@@ -133,7 +136,17 @@ box_last=$(rss_kb)
 box_ms=$(($(now_ms) - start))
 # An error leaves the last result in place.
 result_is "70,77 kgf"
+
+# Closed as the desktop does; a build with LeakSanitizer reports its leaks
+# now, and ends with a status other than 0 if it found any.
 app_running >/dev/null || fail "freijo ended during the soak"
+timeout 10 wmctrl -i -c "$window" || fail "wmctrl could not ask the window to close"
+app_ended() { ! kill -0 "$app_pid" 2>/dev/null || { echo "freijo still running"; return 1; }; }
+wait_for "freijo to end after the close request" $((X_WAIT * 3)) app_ended
+status=0
+wait "$app_pid" || status=$?
+app_pid=''
+[[ $status -eq 0 ]] || fail "freijo ended with status $status: $(tail -n 60 "$work/freijo.log")"
 
 growth=$((box_last - box_first))
 echo "soak: resident memory (VmRSS) of freijo"

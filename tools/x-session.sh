@@ -166,13 +166,17 @@ has_focus() {
   [[ $focused == "$1" ]] || { echo "focus on $focused ('$(xdotool getwindowname "$focused" 2>/dev/null)'), not $1"; return 1; }
 }
 
-# Waits until the screen's picture stops changing (two equal pictures in a
-# row): what a screenshot should catch once a window has painted.
-screen_digest() { import -window root rgb:- 2>/dev/null | md5sum | cut -d' ' -f1; }
+# A check for wait_for: the screen's picture is the same as at the check
+# before (a first call never passes). What a screenshot should catch once a
+# window has painted.
+last_screen=''
 screen_still() {
-  local before after
-  before=$(screen_digest); sleep 0.1; after=$(screen_digest)
-  [[ $before == "$after" ]] || { echo "the screen is still changing"; return 1; }
+  local now
+  now=$(import -window root rgb:- 2>/dev/null | md5sum | cut -d' ' -f1)
+  [[ $now == "$last_screen" ]] && return 0
+  last_screen=$now
+  echo "the screen is still changing"
+  return 1
 }
 
 # --- the clipboard and the selection --------------------------------------
