@@ -18,7 +18,8 @@
 # does not behave or the program does not end with status 0 when closed
 # (a LeakSanitizer build ends otherwise when it finds a leak).
 # Needs what tools/long-input-check.sh needs, and wmctrl.
-# SOAK_WRAP="valgrind --tool=massif ..." (say) runs the program under a tool.
+# SOAK_WRAP="heaptrack -o FILE" (say) runs the program under a tool; the
+# window then gets three times the usual wait to appear.
 set -euo pipefail
 
 if [[ $# -lt 1 || $# -gt 2 || ($# -eq 2 && $2 != --long) ]]; then
@@ -62,7 +63,7 @@ app_pid=$!
 
 app_running() { kill -0 "$app_pid" 2>/dev/null || { echo "freijo ended: $(cat "$work/freijo.log")"; return 1; }; }
 main_window() { app_running && visible_window_named "$title"; }
-window=$(wait_for "the window '$title'" 60 main_window)
+window=$(wait_for "the window '$title'" $((X_WAIT * 3)) main_window)
 xdotool windowactivate "$window" 2>/dev/null || true
 wait_for "the window to have the focus" "" has_focus "$window" >/dev/null
 
