@@ -238,6 +238,14 @@ int TApplication::ApplicationMessageBox(const QString& text,
                                      ? QMessageBox::Critical
                                      : QMessageBox::NoIcon;
   QMessageBox box(icon, caption, QString(), QMessageBox::Ok, owner);
+  // The style gives each new OK button an icon of its own, and Qt's pixmap
+  // cache keeps what an icon painted under keys made from that icon, long
+  // after its box is gone: memory grew by a few kB with every box. The
+  // first box's icon serves them all.
+  if (QAbstractButton* ok = box.button(QMessageBox::Ok)) {
+    if (ok_button_icon_.isNull()) ok_button_icon_ = ok->icon();
+    ok->setIcon(ok_button_icon_);
+  }
   box.setTextFormat(Qt::PlainText);
   box.setLayoutDirection(Qt::LeftToRight);
   // Application-modal: while it is up, Qt keeps mouse and keyboard away from

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QByteArrayView>
+#include <QIcon>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -77,6 +78,8 @@ class TApplication : public QApplication {
   int notify_depth_ = 0;
   std::exception_ptr pending_error_;
   QPointer<QObject> pending_sender_;
+  // The OK button's icon, shared by every box (see ApplicationMessageBox).
+  QIcon ok_button_icon_;
 };
 
 // The application object, or nullptr when there is none.
