@@ -96,10 +96,11 @@ wait_for() {
 }
 
 # A display of our own at 96 dpi, without a window manager: Xvfb picks a
-# free number and writes it to fd 3. $1 is the screen (default 1280x800x24).
+# free number and writes it to fd 3. $1 is the screen (WIDTHxHEIGHTxDEPTH);
+# without it, x_screen (WIDTHxHEIGHT, default 1280x800) at depth 24.
 # Sets DISPLAY and xvfb_pid.
 start_xvfb() {
-  local screen=${1:-1280x800x24}
+  local screen=${1:-${x_screen:-1280x800}x24}
   : >"$work/display"
   Xvfb -displayfd 3 -screen 0 "$screen" -dpi 96 -nolisten tcp \
     3>"$work/display" >"$work/xvfb.log" 2>&1 &

@@ -4,19 +4,29 @@
 # would), closes the box and then the window as the window manager does
 # (WM_DELETE_WINDOW), and checks that the program ends with exit status 0.
 #
-#   tools/xcheck.sh FREIJO_BINARY [SCREENSHOT.png]
+#   tools/xcheck.sh [--scale FACTOR] FREIJO_BINARY [SCREENSHOT.png]
 #
 # With a screenshot path, the screen is saved there with the main window,
 # and beside it (SCREENSHOT-error.png) with the error box, each once the
 # screen has stopped changing.
+# --scale FACTOR (1.25, 1.5, 2, 3...) runs the window with Qt's device pixel
+# ratio FACTOR (QT_SCALE_FACTOR) on a 2560x1600 screen: instead of the outer
+# rectangle at 96 dpi, the window's client area must then hold the
+# controls' area, 625 x 323 window pixels, FACTOR times as many on screen.
 # Needs (Debian 12): xvfb openbox wmctrl xdotool xclip x11-utils fontconfig
 # imagemagick. Every step waits for the state it needs, for at most X_WAIT
 # seconds (20 by default); a time-out fails with what was seen and a
 # screenshot kept in X_SHOTS (default build/screenshots).
 set -euo pipefail
 
+scale=''
+if [[ ${1:-} == --scale ]]; then
+  [[ $# -ge 2 && $2 =~ ^[0-9]+(\.[0-9]+)?$ ]] || { echo "$0: --scale takes a number" >&2; exit 2; }
+  scale=$2
+  shift 2
+fi
 if [[ $# -lt 1 || $# -gt 2 ]]; then
-  echo "usage: $0 FREIJO_BINARY [SCREENSHOT.png]" >&2
+  echo "usage: $0 [--scale FACTOR] FREIJO_BINARY [SCREENSHOT.png]" >&2
   exit 2
 fi
 binary=$1
@@ -49,7 +59,12 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-start_x_session 1280x800x24
+scale_env=()
+if [[ -n $scale ]]; then
+  x_screen=2560x1600
+  scale_env=(QT_SCALE_FACTOR="$scale")
+fi
+start_x_session ""
 
 # With a comma as decimal separator, as the start texts are written, when
 # that locale is there: the box then reports the division by zero.
@@ -57,7 +72,7 @@ locale_env=()
 if locale -a 2>/dev/null | grep -qix 'pt_BR.utf-\?8'; then
   locale_env=(LC_ALL=pt_BR.UTF-8)
 fi
-env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY "${locale_env[@]}" "$binary" \
+env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY -u QT_SCALE_FACTOR "${locale_env[@]}" "${scale_env[@]}" "$binary" \
   >"$work/freijo.log" 2>&1 &
 app_pid=$!
 
@@ -79,7 +94,19 @@ outer_geometry_is() {
   local got="$((x - l)),$((y - t)) $((w + l + r))x$((h + t + b))"
   [[ $got == "$1" ]] || { echo "outer rectangle $got"; return 1; }
 }
-wait_for "the window's outer rectangle to be 192,109 643x353" "" outer_geometry_is '192,109 643x353'
+# At a scale: the client area, in screen pixels, holds 625 x 323 window
+# pixels.
+holds_controls() {
+  local size
+  size=$(xwininfo -id "$window" | awk '/^ *Width:/ {w = $2} /^ *Height:/ {h = $2} END {print w "x" h}')
+  awk -v size="$size" -v s="$scale" 'BEGIN {split(size, a, "x"); exit !(a[1] >= 625 * s && a[2] >= 323 * s)}' ||
+    { echo "client area $size"; return 1; }
+}
+if [[ -z $scale ]]; then
+  wait_for "the window's outer rectangle to be 192,109 643x353" "" outer_geometry_is '192,109 643x353'
+else
+  wait_for "the client area to hold the controls at scale $scale" "" holds_controls
+fi
 if [[ -n $shot ]]; then
   wait_for "the screen to settle" "" screen_still
   import -window root "$shot" || fail "screenshot failed"
@@ -109,4 +136,4 @@ status=0
 wait "$app_pid" || status=$?
 app_pid=''
 [[ $status -eq 0 ]] || fail "freijo ended with status $status: $(cat "$work/freijo.log")"
-echo "xcheck: window '$title' shown, error box '$box_title' shown and closed, exit status 0"
+echo "xcheck: ${scale:+scale $scale: }window '$title' shown, error box '$box_title' shown and closed, exit status 0"
