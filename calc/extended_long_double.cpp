@@ -1,0 +1,93 @@
+#include "calc/extended_long_double.h"
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#include "calc/extended_rounding.h"
+
+namespace freijo {
+
+namespace {
+
+using extended_detail::CountLeadingZeros;
+using extended_detail::RoundExtended;
+using extended_detail::u128;
+
+constexpr std::uint64_t kSignBit = std::uint64_t{1} << 63;
+constexpr int kFractionBits = 112;
+constexpr std::uint64_t kHighFraction = (std::uint64_t{1} << 48) - 1;
+
+// binary128's sign, exponent field and 63 top fraction bits.
+Binary128Bits Compose(bool negative, unsigned field, std::uint64_t fraction63) {
+  return {(negative ? kSignBit : 0) | (std::uint64_t{field} << 48) | (fraction63 >> 15),
+          fraction63 << 49};
+}
+
+}  // namespace
+
+Binary128Bits ToBinary128(Extended x) {
+  const bool negative = x.Negative();
+  const unsigned field = x.ExponentField();
+  const std::uint64_t fraction = x.significand & ~kIntegerBit;
+  if (field == 0) {
+    // A pseudo-denormal stands for 2^-16382 and up: binary128's smallest
+    // normals. A denormal's value is significand * 2^-16445, which is
+    // (significand << 49) * 2^-16494, binary128's own denormal scale.
+    if ((x.significand & kIntegerBit) != 0) return Compose(negative, 1, fraction);
+    return Compose(negative, 0, x.significand);
+  }
+  if (IsInvalidOperand(x)) return ToBinary128(kIndefinite);
+  return Compose(negative, field, fraction);
+}
+
+Extended FromBinary128(Binary128Bits bits) {
+  const bool negative = (bits.high & kSignBit) != 0;
+  const auto field = static_cast<unsigned>((bits.high >> 48) & 0x7FFF);
+  const u128 fraction = (u128{bits.high & kHighFraction} << 64) | bits.low;
+  const std::uint16_t sign = negative ? 0x8000 : 0;
+  if (field == kExtendedMaxField) {
+    if (fraction == 0) return negative ? kNegativeInfinity : kPositiveInfinity;
+    const auto top = static_cast<std::uint64_t>(fraction >> 49);
+    return {kIntegerBit | kQuietBit | top, static_cast<std::uint16_t>(sign | kExtendedMaxField)};
+  }
+  if (field == 0 && fraction == 0) return negative ? kNegativeZero : kPositiveZero;
+  // value = integer * 2^(field' - 16383 - 112), field' = 1 for denormals.
+  const u128 integer = field == 0 ? fraction : (u128{1} << kFractionBits) | fraction;
+  const int effective_field = field == 0 ? 1 : static_cast<int>(field);
+  const int leading = CountLeadingZeros(integer);
+  Faults ignored = 0;
+  return RoundExtended(negative, effective_field - kExtendedBias - kFractionBits + 127 - leading,
+                       integer << leading, false, ignored);
+}
+
+long double ToLongDouble(Extended x) {
+  long double value;
+  if constexpr (kLongDoubleIsExtended) {
+    std::memset(&value, 0, sizeof value);
+    std::memcpy(&value, &x.significand, 8);
+    std::memcpy(reinterpret_cast<unsigned char*>(&value) + 8, &x.sign_exponent, 2);
+  } else {
+    // The two halves as a little-endian target lays them out.
+    static_assert(sizeof(long double) == 16 && std::endian::native == std::endian::little);
+    const Binary128Bits bits = ToBinary128(x);
+    const u128 image = (u128{bits.high} << 64) | bits.low;
+    std::memcpy(&value, &image, sizeof value);
+  }
+  return value;
+}
+
+Extended FromLongDouble(long double value) {
+  if constexpr (kLongDoubleIsExtended) {
+    Extended x;
+    std::memcpy(&x.significand, &value, 8);
+    std::memcpy(&x.sign_exponent, reinterpret_cast<const unsigned char*>(&value) + 8, 2);
+    return x;
+  } else {
+    u128 image;
+    std::memcpy(&image, &value, sizeof image);
+    return FromBinary128({static_cast<std::uint64_t>(image >> 64), static_cast<std::uint64_t>(image)});
+  }
+}
+
+}  // namespace freijo
