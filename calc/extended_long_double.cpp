@@ -2,7 +2,6 @@
 
 #include <bit>
 #include <cstdint>
-#include <cstring>
 
 #include "calc/extended_rounding.h"
 
@@ -59,35 +58,6 @@ Extended FromBinary128(Binary128Bits bits) {
   Faults ignored = 0;
   return RoundExtended(negative, effective_field - kExtendedBias - kFractionBits + 127 - leading,
                        integer << leading, false, ignored);
-}
-
-long double ToLongDouble(Extended x) {
-  long double value;
-  if constexpr (kLongDoubleIsExtended) {
-    std::memset(&value, 0, sizeof value);
-    std::memcpy(&value, &x.significand, 8);
-    std::memcpy(reinterpret_cast<unsigned char*>(&value) + 8, &x.sign_exponent, 2);
-  } else {
-    // The two halves as a little-endian target lays them out.
-    static_assert(sizeof(long double) == 16 && std::endian::native == std::endian::little);
-    const Binary128Bits bits = ToBinary128(x);
-    const u128 image = (u128{bits.high} << 64) | bits.low;
-    std::memcpy(&value, &image, sizeof value);
-  }
-  return value;
-}
-
-Extended FromLongDouble(long double value) {
-  if constexpr (kLongDoubleIsExtended) {
-    Extended x;
-    std::memcpy(&x.significand, &value, 8);
-    std::memcpy(&x.sign_exponent, reinterpret_cast<const unsigned char*>(&value) + 8, 2);
-    return x;
-  } else {
-    u128 image;
-    std::memcpy(&image, &value, sizeof image);
-    return FromBinary128({static_cast<std::uint64_t>(image >> 64), static_cast<std::uint64_t>(image)});
-  }
 }
 
 }  // namespace freijo

@@ -20,7 +20,9 @@
 // floating-point instruction or environment; no allocation.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "calc/extended.h"
@@ -44,7 +46,45 @@ struct Binary128Bits {
 Binary128Bits ToBinary128(Extended x);
 Extended FromBinary128(Binary128Bits bits);
 
-long double ToLongDouble(Extended x);
-Extended FromLongDouble(long double x);
+inline long double ToLongDouble(Extended x) {
+  long double value;
+  if constexpr (kLongDoubleIsExtended && sizeof(long double) == 16) {
+    // One 16-byte store, so the 10-byte load that follows can be forwarded
+    // from it rather than waiting for two partial stores to retire.
+    __extension__ typedef unsigned __int128 Image;
+    const Image image = (Image{x.sign_exponent} << 64) | x.significand;
+    std::memcpy(&value, &image, sizeof value);
+  } else if constexpr (kLongDoubleIsExtended) {
+    unsigned char image[sizeof(long double)] = {};
+    std::memcpy(image, &x.significand, 8);
+    std::memcpy(image + 8, &x.sign_exponent, 2);
+    std::memcpy(&value, image, sizeof value);
+  } else {
+    // The two halves as a little-endian target lays them out.
+    static_assert(sizeof(long double) == 16 && std::endian::native == std::endian::little);
+    const Binary128Bits bits = ToBinary128(x);
+    unsigned char image[16];
+    std::memcpy(image, &bits.low, 8);
+    std::memcpy(image + 8, &bits.high, 8);
+    std::memcpy(&value, image, sizeof value);
+  }
+  return value;
+}
+
+inline Extended FromLongDouble(long double value) {
+  unsigned char image[sizeof(long double)];
+  std::memcpy(image, &value, sizeof value);
+  if constexpr (kLongDoubleIsExtended) {
+    Extended x;
+    std::memcpy(&x.significand, image, 8);
+    std::memcpy(&x.sign_exponent, image + 8, 2);
+    return x;
+  } else {
+    Binary128Bits bits;
+    std::memcpy(&bits.low, image, 8);
+    std::memcpy(&bits.high, image + 8, 8);
+    return FromBinary128(bits);
+  }
+}
 
 }  // namespace freijo
