@@ -27,19 +27,28 @@ class DigitAccumulator {
  public:
   // Reads the run of digits at p into the accumulator; returns its end.
   const char* ReadDigits(const char* p, const char* end) {
-    while (!extended_ && p != end && IsDigit(*p)) {
-      const auto digit = static_cast<unsigned>(*p - '0');
-      if (whole_ < kWholeLimit || (whole_ == kWholeLimit && digit <= kLastDigitLimit)) {
-        whole_ = whole_ * 10 + digit;
-        ++p;
-      } else {
-        const Extended x = FromUint64(whole_);
-        significand_ = x.significand;
-        exponent_ = static_cast<int>(x.ExponentField()) - kExtendedBias;
-        extended_ = true;
+    if (!extended_) {
+      std::uint64_t whole = whole_;
+      for (; p != end && IsDigit(*p); ++p) {
+        const auto digit = static_cast<unsigned>(*p - '0');
+        if (whole > kWholeLimit || (whole == kWholeLimit && digit > kLastDigitLimit)) {
+          const Extended x = FromUint64(whole);
+          significand_ = x.significand;
+          exponent_ = static_cast<int>(x.ExponentField()) - kExtendedBias;
+          extended_ = true;
+          break;
+        }
+        whole = whole * 10 + digit;
       }
+      whole_ = whole;
+      if (!extended_) return p;
     }
-    for (; p != end && IsDigit(*p); ++p) TimesTenPlus(static_cast<unsigned>(*p - '0'));
+    // The state in locals, so it stays in registers across the run.
+    Steps steps{significand_, exponent_, infinite_};
+    for (; p != end && IsDigit(*p); ++p) steps.TimesTenPlus(static_cast<unsigned>(*p - '0'));
+    significand_ = steps.significand;
+    exponent_ = steps.exponent;
+    infinite_ = steps.infinite;
     return p;
   }
 
@@ -65,46 +74,55 @@ class DigitAccumulator {
   static constexpr std::uint64_t kWholeLimit = std::numeric_limits<std::uint64_t>::max() / 10;
   static constexpr unsigned kLastDigitLimit = std::numeric_limits<std::uint64_t>::max() % 10;
 
-  // Keeps the top 64 bits of `v` (which has `dropped` more), rounded to
-  // nearest even; the exponent grows by what was dropped.
-  void Keep(u128 v, int dropped) {
-    if (dropped == 0) {
-      significand_ = static_cast<std::uint64_t>(v);
-      return;
-    }
-    const u128 rest = v & ((u128{1} << dropped) - 1);
-    const u128 half = u128{1} << (dropped - 1);
-    auto kept = static_cast<std::uint64_t>(v >> dropped);
-    if (rest > half || (rest == half && (kept & 1))) {
-      ++kept;
-      if (kept == 0) {
-        kept = kIntegerBit;
-        ++dropped;
-      }
-    }
-    significand_ = kept;
-    exponent_ += dropped;
-  }
+  // The extended value's two steps, on a copy of the state.
+  struct Steps {
+    std::uint64_t significand;
+    int exponent;  // value = significand * 2^(exponent - 63)
+    bool infinite;
 
-  void TimesTenPlus(unsigned digit) {
-    if (infinite_) return;
-    // Times ten: the product of a 64-bit significand with its top bit set
-    // and 10 has 67 or 68 bits.
-    const u128 product = u128{significand_} * 10;
-    Keep(product, (product >> 67) != 0 ? 4 : 3);
-    if (exponent_ > kExtendedBias) {
-      infinite_ = true;
-      return;
+    // Rounds the integer high:low, which has `dropped` bits more than 64
+    // (1 to 63), to its top 64 bits, nearest even; the exponent grows by what
+    // was dropped.
+    void Keep(std::uint64_t high, std::uint64_t low, int dropped) {
+      std::uint64_t kept = (high << (64 - dropped)) | (low >> dropped);
+      const std::uint64_t rest = low & ((std::uint64_t{1} << dropped) - 1);
+      const std::uint64_t half = std::uint64_t{1} << (dropped - 1);
+      exponent += dropped;
+      if (rest > half || (rest == half && (kept & 1))) {
+        if (++kept == 0) {
+          kept = kIntegerBit;
+          ++exponent;
+        }
+      }
+      significand = kept;
     }
-    // Plus the digit: the value is significand * 2^k, an integer. Once the
-    // unit in the last place passes 2^61 a digit is below half of it.
-    const int k = exponent_ - 63;
-    if (digit == 0 || k > 60) return;
-    const u128 sum = (u128{significand_} << k) + digit;
-    const int dropped = (sum >> (64 + k)) != 0 ? k + 1 : k;
-    exponent_ = 63;
-    Keep(sum, dropped);
-  }
+
+    void TimesTenPlus(unsigned digit) {
+      if (infinite) return;
+      // Times ten: the product of a 64-bit significand with its top bit set
+      // and 10 has 67 or 68 bits.
+      const u128 product = u128{significand} * 10;
+      const auto high = static_cast<std::uint64_t>(product >> 64);
+      Keep(high, static_cast<std::uint64_t>(product), high >= 8 ? 4 : 3);
+      if (exponent > kExtendedBias) {
+        infinite = true;
+        return;
+      }
+      // Plus the digit: the value is significand * 2^k, an integer (k >= 0
+      // from the first step on). From k = 5 on a digit is below half a unit
+      // in the last place and changes nothing.
+      const int k = exponent - 63;
+      if (digit == 0 || k > 4) return;
+      const u128 sum = (u128{significand} << k) + digit;
+      const int dropped = (sum >> (64 + k)) != 0 ? k + 1 : k;
+      if (dropped == 0) {
+        significand = static_cast<std::uint64_t>(sum);
+        return;
+      }
+      exponent = 63;
+      Keep(static_cast<std::uint64_t>(sum >> 64), static_cast<std::uint64_t>(sum), dropped);
+    }
+  };
 
   std::uint64_t whole_ = 0;
   std::uint64_t significand_ = 0;
