@@ -6,7 +6,7 @@
 # is built for arm64 from Debian's own sources (libgtest-dev ships them in
 # /usr/src/googletest).
 #
-# Needs: cmake g++-aarch64-linux-gnu qemu-user libgtest-dev python3.
+# Needs: cmake g++-aarch64-linux-gnu qemu-user libgtest-dev python3 file.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
