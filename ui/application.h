@@ -35,8 +35,8 @@ class TApplication : public QApplication {
 
   const QString& Title() const { return title_; }
 
-  // The first form made becomes the main window; the application deletes it
-  // when it is deleted itself, unless it is gone already.
+  // The main window, as the entry routine made it; the entry routine owns it.
+  // Error boxes belong to it when no window of ours is active.
   void SetMainForm(QWidget* form);
   QWidget* MainForm() const { return main_form_; }
 
@@ -54,11 +54,15 @@ class TApplication : public QApplication {
 
   // Reports `error` (caught while `sender` handled an event; the sender is
   // not used for the report): ends any mouse grab and pressed button, shows
-  // nothing for EAbort, an error box for everything else. Never throws.
+  // nothing for EAbort, ShowError for everything else. Never throws.
   void ReportError(QObject* sender, std::exception_ptr error) noexcept;
 
-  // The error box for an error's message, captioned with the title.
-  void ShowError(const std::exception& error);
+  // The one way an error reaches the user: an error box with its message
+  // (the full stop rule applied; "Unknown error" for an object that is no
+  // std::exception), captioned with the title, on a freshly initialised
+  // floating-point unit. EAbort is shown like any other error here. Never
+  // throws.
+  void ShowError(std::exception_ptr error) noexcept;
 
   // A box owned by the application: application-modal (no other window of
   // the application takes mouse or keyboard while it is up), on the active

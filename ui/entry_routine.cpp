@@ -3,7 +3,6 @@
 #include <QByteArray>
 
 #include <memory>
-#include <stdexcept>
 
 #include "calc/number_separators.h"
 #include "ui/application.h"
@@ -24,34 +23,27 @@ int RunEntryRoutine(int& argc, char** argv, const MainFormFactory& make_main_for
   auto application = std::make_unique<TApplication>(argc, argv);
   // Qt's start-up may have used the unit; the run starts from its setting.
   InitFloatingPoint();
+  // The one owner of the main window. It goes before the application
+  // object; Form1 names it while it is there.
+  std::unique_ptr<TForm1> main_form;
   {
     TerminationSignals termination(application.get());
     try {
-      Form1 = nullptr;
-      Form1 = make_main_form(*application);
-      if (Form1) {
-        application->SetMainForm(Form1);
+      main_form.reset(make_main_form(*application));
+      Form1 = main_form.get();
+      if (main_form) {
+        application->SetMainForm(main_form.get());
         // Linux launchers give no show command: the window opens as its
         // layout says, and whatever state the window manager applies stands.
-        Form1->show();
+        main_form->show();
         application->exec();
       }
-    } catch (const std::exception& error) {
-      InitFloatingPoint();
-      try {
-        application->ShowError(error);
-      } catch (...) {
-      }
     } catch (...) {
-      InitFloatingPoint();
-      try {
-        application->ShowError(std::runtime_error("Unknown error"));
-      } catch (...) {
-      }
+      application->ShowError(std::current_exception());
     }
   }
-  delete Form1;
   Form1 = nullptr;
+  main_form.reset();
   application.reset();
   return 0;
 }

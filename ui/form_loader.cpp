@@ -1,9 +1,9 @@
 #include "ui/form_loader.h"
 
+#include <QFile>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QFontInfo>
-#include <QFontMetrics>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -239,42 +239,35 @@ QMetaMethod HandlerNamed(const QObject& form, const QString& name) {
   return {};
 }
 
-}  // namespace
 
-int FormLoader::MulDiv(int a, int b, int c) {
-  const long long product = static_cast<long long>(a) * b;
-  const long long magnitude = (std::llabs(product) * 2 + std::llabs(c)) /
-                              (2 * std::llabs(static_cast<long long>(c)));
-  return static_cast<int>(((product < 0) != (c < 0)) ? -magnitude : magnitude);
-}
+struct Binding {
+  QObject* control;
+  QString event;
+  QString handler;
+};
 
-int FormLoader::TextHeightOf(const QFont& font) {
-  return QFontMetrics(font).height();
-}
+// Everything the controls' descriptions give, once each control is made.
+struct ReadControls {
+  std::vector<LoadedControl> controls;
+  QSet<QString> names;
+  std::vector<Binding> bindings;
+};
 
-QString FormLoader::ResolveFamily(const QString& face, int pixel_height,
-                                  int text_height) {
-  const QString chosen = QFontInfo(QFont(face)).family();
-  if (text_height <= 0 || pixel_height <= 0) return chosen;
-  const auto measures = [&](const QString& family) {
-    QFont font(family);
-    font.setPixelSize(pixel_height);
-    return TextHeightOf(font) == text_height;
-  };
-  if (measures(chosen)) return chosen;
-  // The usual stand-ins for a Windows sans serif face.
-  const QStringList families = QFontDatabase::families();
-  for (const QString& candidate :
-       {QFontInfo(QFont(QStringLiteral("sans-serif"))).family(),
-        QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")})
-    if (families.contains(candidate) && measures(candidate)) return candidate;
-  return chosen;
-}
+// The face each layout font name is drawn with here, looked up once.
+using FontFamilies = QHash<QString, QString>;
 
-void FormLoader::Load(TForm& form, const QByteArray& layout, int screen_ppi) {
-  const QString form_class = QString::fromLatin1(form.metaObject()->className());
-  const LayoutError error(form_class);
+// How the layout's positions and font sizes map to this screen.
+struct ScreenScale {
+  int screen_ppi = 96;
+  int stored = 0;    // the height of "0" the layout was made with
+  int measured = 0;  // the same here
+  bool Scaled() const { return stored > 0 && measured != stored; }
+  int Apply(int v) const { return Scaled() ? FormLoader::MulDiv(v, measured, stored) : v; }
+};
 
+// The document, whose class must be the form's; names the form.
+QJsonObject ReadDocument(TForm& form, const QByteArray& layout, const QString& form_class,
+                         const LayoutError& error) {
   QJsonParseError parse_error;
   const QJsonDocument document = QJsonDocument::fromJson(layout, &parse_error);
   if (parse_error.error != QJsonParseError::NoError)
@@ -288,103 +281,110 @@ void FormLoader::Load(TForm& form, const QByteArray& layout, int screen_ppi) {
       StringOf(root.value(QLatin1String("class")), "class", error);
   if (layout_class != form_class)
     error.Fail("the layout describes " + Str(layout_class));
-  const QString form_name =
-      StringOf(root.value(QLatin1String("object")), "object", error);
-  form.setObjectName(form_name);
-  const std::string form_where = Str(form_name);
+  form.setObjectName(StringOf(root.value(QLatin1String("object")), "object", error));
+  return root;
+}
 
-  // The window.
+// The window's own properties; returns its font, which is applied
+// once the screen is measured.
+FontProperties ReadWindow(TForm& form, const QJsonObject& root, const LayoutError& error) {
+  const std::string where = Str(form.objectName());
   std::optional<FontProperties> window_font;
-  const QJsonObject window_properties =
+  const QJsonObject properties =
       ObjectOf(root.value(QLatin1String("properties")), "properties", error);
-  for (auto it = window_properties.begin(); it != window_properties.end(); ++it) {
+  for (auto it = properties.begin(); it != properties.end(); ++it) {
     if (it.key() == QLatin1String("Font"))
-      window_font = FontOf(it.value(), form_where, error);
+      window_font = FontOf(it.value(), where, error);
     else
-      WriteProperty(form, TForm::staticMetaObject, it.key(), it.value(),
-                    form_where, error);
+      WriteProperty(form, TForm::staticMetaObject, it.key(), it.value(), where, error);
   }
   if (!window_font) error.Fail("the window has no Font");
+  return *window_font;
+}
 
-  // The controls, in the layout's order.
-  std::vector<LoadedControl> controls;
-  QSet<QString> names;
-  struct Binding {
-    QObject* control;
-    QString event;
-    QString handler;
-  };
-  std::vector<Binding> bindings;
+// One control: made with its kind's defaults, put in the form's field of
+// its name, given its stored properties. Its place and font wait for the
+// screen, its event bindings for the whole form.
+void CreateControl(TForm& form, const QJsonObject& description, ReadControls& read,
+                   const LayoutError& error) {
+  const QString form_class = QString::fromLatin1(form.metaObject()->className());
+  OnlyKeys(description, {"object", "class", "properties"}, "a control", error);
+  const QString name =
+      StringOf(description.value(QLatin1String("object")), "object", error);
+  const std::string where = Str(name);
+  const QString kind_name = StringOf(description.value(QLatin1String("class")),
+                                     "class of " + where, error);
+  const QMetaObject* kind = KindNamed(kind_name);
+  if (!kind)
+    error.Fail("unknown control kind " + Str(kind_name) + " of " + where);
+  if (name.isEmpty() || read.names.contains(name))
+    error.Fail("control name " + where + " missing or used twice");
+  read.names.insert(name);
+
+  const QMetaProperty field = FieldNamed(form, name);
+  if (!field.isValid())
+    error.Fail(Str(form_class) + " has no field named " + where);
+  if (!kind->inherits(field.metaType().metaObject()))
+    error.Fail("field " + where + " of " + Str(form_class) + " cannot hold a " +
+               Str(kind_name));
+
+  QObject* object = kind->newInstance(Q_ARG(QWidget*, form.ClientArea()));
+  auto* widget = qobject_cast<QWidget*>(object);
+  auto* control = dynamic_cast<TControl*>(object);
+  if (!widget || !control) {
+    delete object;
+    error.Fail("cannot create " + where);
+  }
+  widget->setObjectName(name);
+  if (!field.write(&form, QVariant::fromValue(object)))
+    error.Fail("cannot fill the field " + where);
+
+  LoadedControl loaded{widget, control, QRect(), false, FontProperties(),
+                       std::numeric_limits<int>::max()};
+  const QJsonObject properties =
+      ObjectOf(description.value(QLatin1String("properties")),
+               "properties of " + where, error);
+  int left = 0, top = 0, width = 0, height = 0;
+  for (auto it = properties.begin(); it != properties.end(); ++it) {
+    const QString& key = it.key();
+    const std::string what = Str(key) + " of " + where;
+    if (key == QLatin1String("Left")) left = IntegerOf(it.value(), what, error);
+    else if (key == QLatin1String("Top")) top = IntegerOf(it.value(), what, error);
+    else if (key == QLatin1String("Width")) width = IntegerOf(it.value(), what, error);
+    else if (key == QLatin1String("Height")) height = IntegerOf(it.value(), what, error);
+    else if (key == QLatin1String("Font")) {
+      loaded.has_font = true;
+      loaded.font = FontOf(it.value(), where, error);
+    } else if (key == QLatin1String("TabOrder")) {
+      if (!control->IsWindowed())
+        error.Fail(where + " takes no focus and has no TabOrder");
+      loaded.tab_order = IntegerOf(it.value(), what, error);
+    } else if (key.startsWith(QLatin1String("On"))) {
+      if (kind->indexOfClassInfo(key.toLatin1().constData()) < 0)
+        error.Fail(Str(kind_name) + " has no event " + Str(key) + " (" + where + ")");
+      read.bindings.push_back({object, key, StringOf(it.value(), what, error)});
+    } else {
+      WriteProperty(*object, *kind, key, it.value(), where, error);
+    }
+  }
+  if (width < 0 || height < 0) error.Fail(where + " has a negative size");
+  loaded.bounds = QRect(left, top, width, height);
+  read.controls.push_back(loaded);
+}
+
+// The controls, in the layout's order.
+ReadControls CreateControls(TForm& form, const QJsonObject& root, const LayoutError& error) {
+  ReadControls read;
   const QJsonValue control_list = root.value(QLatin1String("controls"));
   if (!control_list.isArray()) error.Fail("controls must be a list");
-  for (const QJsonValue& entry : control_list.toArray()) {
-    const QJsonObject description = ObjectOf(entry, "a control", error);
-    OnlyKeys(description, {"object", "class", "properties"}, "a control", error);
-    const QString name =
-        StringOf(description.value(QLatin1String("object")), "object", error);
-    const std::string where = Str(name);
-    const QString kind_name = StringOf(description.value(QLatin1String("class")),
-                                       "class of " + where, error);
-    const QMetaObject* kind = KindNamed(kind_name);
-    if (!kind)
-      error.Fail("unknown control kind " + Str(kind_name) + " of " + where);
-    if (name.isEmpty() || names.contains(name))
-      error.Fail("control name " + where + " missing or used twice");
-    names.insert(name);
+  for (const QJsonValue& entry : control_list.toArray())
+    CreateControl(form, ObjectOf(entry, "a control", error), read, error);
+  return read;
+}
 
-    const QMetaProperty field = FieldNamed(form, name);
-    if (!field.isValid())
-      error.Fail(Str(form_class) + " has no field named " + where);
-    if (!kind->inherits(field.metaType().metaObject()))
-      error.Fail("field " + where + " of " + Str(form_class) + " cannot hold a " +
-                 Str(kind_name));
-
-    QObject* object =
-        kind->newInstance(Q_ARG(QWidget*, form.ClientArea()));
-    auto* widget = qobject_cast<QWidget*>(object);
-    auto* control = dynamic_cast<TControl*>(object);
-    if (!widget || !control) {
-      delete object;
-      error.Fail("cannot create " + where);
-    }
-    widget->setObjectName(name);
-    if (!field.write(&form, QVariant::fromValue(object)))
-      error.Fail("cannot fill the field " + where);
-
-    LoadedControl loaded{widget, control, QRect(), false, FontProperties(),
-                         std::numeric_limits<int>::max()};
-    const QJsonObject properties =
-        ObjectOf(description.value(QLatin1String("properties")),
-                 "properties of " + where, error);
-    int left = 0, top = 0, width = 0, height = 0;
-    for (auto it = properties.begin(); it != properties.end(); ++it) {
-      const QString& key = it.key();
-      const std::string what = Str(key) + " of " + where;
-      if (key == QLatin1String("Left")) left = IntegerOf(it.value(), what, error);
-      else if (key == QLatin1String("Top")) top = IntegerOf(it.value(), what, error);
-      else if (key == QLatin1String("Width")) width = IntegerOf(it.value(), what, error);
-      else if (key == QLatin1String("Height")) height = IntegerOf(it.value(), what, error);
-      else if (key == QLatin1String("Font")) {
-        loaded.has_font = true;
-        loaded.font = FontOf(it.value(), where, error);
-      } else if (key == QLatin1String("TabOrder")) {
-        if (!control->IsWindowed())
-          error.Fail(where + " takes no focus and has no TabOrder");
-        loaded.tab_order = IntegerOf(it.value(), what, error);
-      } else if (key.startsWith(QLatin1String("On"))) {
-        if (kind->indexOfClassInfo(key.toLatin1().constData()) < 0)
-          error.Fail(Str(kind_name) + " has no event " + Str(key) + " (" + where + ")");
-        bindings.push_back({object, key, StringOf(it.value(), what, error)});
-      } else {
-        WriteProperty(*object, *kind, key, it.value(), where, error);
-      }
-    }
-    if (width < 0 || height < 0) error.Fail(where + " has a negative size");
-    loaded.bounds = QRect(left, top, width, height);
-    controls.push_back(loaded);
-  }
-
-  // Every field of the form must have been filled.
+// Every field of the form must have been filled.
+void RequireEveryField(const TForm& form, const QSet<QString>& names,
+                       const LayoutError& error) {
   const QMetaObject* form_meta = form.metaObject();
   for (int i = TForm::staticMetaObject.propertyCount();
        i < form_meta->propertyCount(); ++i) {
@@ -393,57 +393,73 @@ void FormLoader::Load(TForm& form, const QByteArray& layout, int screen_ppi) {
         !names.contains(QString::fromLatin1(property.name())))
       error.Fail("no control for the field " + std::string(property.name()));
   }
+}
 
-  // The screen's text size. The window's face is matched so that its "0"
-  // measures the stored height on the screen the layout was made for; a
-  // screen of other pixels per inch then gets a proportionally taller font.
-  QHash<QString, QString> families;
+// The window's font on this screen, and from it the scale. The
+// window's face is matched so that its "0" measures the stored height on
+// the screen the layout was made for; a screen of other pixels per inch
+// then gets a proportionally taller font.
+ScreenScale AdaptWindowFont(TForm& form, const FontProperties& window_font, int screen_ppi,
+                            FontFamilies& families) {
   const int stored_ppi = form.PixelsPerInch() > 0 ? form.PixelsPerInch() : 96;
-  families.insert(window_font->face,
-                  ResolveFamily(window_font->face, window_font->height,
-                                form.TextHeight()));
-  const int window_pixels =
-      screen_ppi == stored_ppi
-          ? window_font->height
-          : MulDiv(window_font->height, screen_ppi, stored_ppi);
-  const QFont window_qfont =
-      MakeFont(families.value(window_font->face), window_pixels, *window_font);
-  form.setFont(window_qfont);
-  const int measured = TextHeightOf(window_qfont);
-  form.SetScreenTextHeight(measured);
-  const int stored = form.TextHeight();
-  const bool scaled = stored > 0 && measured != stored;
-  const auto scale = [&](int v) { return scaled ? MulDiv(v, measured, stored) : v; };
+  families.insert(window_font.face, FormLoader::ResolveFamily(window_font.face,
+                                                             window_font.height,
+                                                             form.TextHeight()));
+  const int window_pixels = screen_ppi == stored_ppi
+                                ? window_font.height
+                                : FormLoader::MulDiv(window_font.height, screen_ppi, stored_ppi);
+  form.setFont(MakeFont(families.value(window_font.face), window_pixels, window_font));
+  ScreenScale scale;
+  scale.screen_ppi = screen_ppi;
+  scale.stored = form.TextHeight();
+  scale.measured = form.ScreenTextHeight();
+  return scale;
+}
 
+// Each control's edges and font, scaled when the screen's text
+// size differs from the layout's; the window's outer size is not.
+void PlaceControls(std::vector<LoadedControl>& controls, const ScreenScale& scale,
+                   FontFamilies& families) {
   for (LoadedControl& loaded : controls) {
     const QRect& b = loaded.bounds;
-    const int left = scale(b.left()), top = scale(b.top());
-    const int right = scale(b.left() + b.width());
-    const int bottom = scale(b.top() + b.height());
+    const int left = scale.Apply(b.left()), top = scale.Apply(b.top());
+    const int right = scale.Apply(b.left() + b.width());
+    const int bottom = scale.Apply(b.top() + b.height());
     loaded.widget->setGeometry(left, top, right - left, bottom - top);
     if (!loaded.has_font) continue;
     const FontProperties& font_properties = loaded.font;
     if (!families.contains(font_properties.face))
-      families.insert(font_properties.face, ResolveFamily(font_properties.face));
+      families.insert(font_properties.face, FormLoader::ResolveFamily(font_properties.face));
     int pixels = font_properties.height;
-    if (scaled) {
+    if (scale.Scaled()) {
       // Scaled as a point size, the way the font is known to the user.
-      const int points = MulDiv(font_properties.height, 72, screen_ppi);
-      pixels = MulDiv(MulDiv(points, measured, stored), screen_ppi, 72);
+      const int points = FormLoader::MulDiv(font_properties.height, 72, scale.screen_ppi);
+      pixels = FormLoader::MulDiv(FormLoader::MulDiv(points, scale.measured, scale.stored),
+                                  scale.screen_ppi, 72);
     }
-    loaded.widget->setFont(MakeFont(families.value(font_properties.face), pixels, font_properties));
+    loaded.widget->setFont(
+        MakeFont(families.value(font_properties.face), pixels, font_properties));
     QPalette palette = loaded.widget->palette();
     palette.setColor(loaded.widget->foregroundRole(), font_properties.color);
     loaded.widget->setPalette(palette);
   }
+}
 
-  for (LoadedControl& loaded : controls) loaded.control->Loaded();
+// What follows from the final fonts and the other controls (a
+// label's size, an edit box's height, a label's focus control).
+void SettleControls(const std::vector<LoadedControl>& controls) {
+  for (const LoadedControl& loaded : controls) loaded.control->Loaded();
+}
 
-  // Windowed controls above graphic ones; each group keeps the layout's order.
+// Windowed controls above graphic ones; each group keeps the
+// layout's order.
+void StackWindowedAboveGraphic(const std::vector<LoadedControl>& controls) {
   for (auto it = controls.rbegin(); it != controls.rend(); ++it)
     if (!it->control->IsWindowed()) it->widget->lower();
+}
 
-  // The tab order: by TabOrder, then by the layout's order.
+// The tab order, by TabOrder, then by the layout's order.
+void SetTabOrder(const std::vector<LoadedControl>& controls) {
   std::vector<const LoadedControl*> tab_stops;
   for (const LoadedControl& loaded : controls)
     if (loaded.control->IsWindowed()) tab_stops.push_back(&loaded);
@@ -453,17 +469,23 @@ void FormLoader::Load(TForm& form, const QByteArray& layout, int screen_ppi) {
                    });
   for (std::size_t i = 1; i < tab_stops.size(); ++i)
     QWidget::setTabOrder(tab_stops[i - 1]->widget, tab_stops[i]->widget);
+}
 
-  // What the controls occupy: below it the client area scrolls.
+// What the controls occupy; below it the client area scrolls.
+void SetScrollExtent(TForm& form, const std::vector<LoadedControl>& controls) {
   QRect extent(0, 0, 0, 0);
   for (const LoadedControl& loaded : controls)
     extent = extent.united(QRect(QPoint(0, 0), loaded.widget->geometry().bottomRight()));
   form.ClientArea()->setMinimumSize(extent.size());
+}
 
+// Each "On<Event>" to the form's handler of that name.
+void BindEvents(TForm& form, const std::vector<Binding>& bindings, const LayoutError& error) {
+  const std::string form_class = form.metaObject()->className();
   for (const Binding& binding : bindings) {
     const QMetaMethod handler = HandlerNamed(form, binding.handler);
     if (!handler.isValid())
-      error.Fail(Str(form_class) + " has no handler " + Str(binding.handler) +
+      error.Fail(form_class + " has no handler " + Str(binding.handler) +
                  "(QObject*) for " + Str(binding.event) + " of " +
                  Str(binding.control->objectName()));
     const QMetaObject* kind = binding.control->metaObject();
@@ -478,4 +500,61 @@ void FormLoader::Load(TForm& form, const QByteArray& layout, int screen_ppi) {
       error.Fail("cannot bind " + Str(binding.event) + " of " +
                  Str(binding.control->objectName()));
   }
+}
+
+}  // namespace
+
+int FormLoader::MulDiv(int a, int b, int c) {
+  const long long product = static_cast<long long>(a) * b;
+  const long long magnitude = (std::llabs(product) * 2 + std::llabs(c)) /
+                              (2 * std::llabs(static_cast<long long>(c)));
+  return static_cast<int>(((product < 0) != (c < 0)) ? -magnitude : magnitude);
+}
+
+QString FormLoader::ResolveFamily(const QString& face, int pixel_height,
+                                  int text_height) {
+  const QString chosen = QFontInfo(QFont(face)).family();
+  if (text_height <= 0 || pixel_height <= 0) return chosen;
+  const auto measures = [&](const QString& family) {
+    QFont font(family);
+    font.setPixelSize(pixel_height);
+    return TForm::TextHeightOf(font) == text_height;
+  };
+  if (measures(chosen)) return chosen;
+  // The usual stand-ins for a Windows sans serif face.
+  const QStringList families = QFontDatabase::families();
+  for (const QString& candidate :
+       {QFontInfo(QFont(QStringLiteral("sans-serif"))).family(),
+        QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")})
+    if (families.contains(candidate) && measures(candidate)) return candidate;
+  return chosen;
+}
+
+void FormLoader::Load(TForm& form, int screen_ppi) {
+  const QString resource =
+      QStringLiteral(":/") + QString::fromLatin1(form.metaObject()->className()).toUpper();
+  QFile file(resource);
+  if (!file.open(QIODevice::ReadOnly))
+    throw Exception("Resource " + resource.mid(2).toStdString() + " not found");
+  Load(form, file.readAll(), screen_ppi);
+}
+
+void FormLoader::Load(TForm& form, const QByteArray& layout, int screen_ppi) {
+  const QString form_class = QString::fromLatin1(form.metaObject()->className());
+  const LayoutError error(form_class);
+
+  const QJsonObject root = ReadDocument(form, layout, form_class, error);
+  const FontProperties window_font = ReadWindow(form, root, error);
+  ReadControls read = CreateControls(form, root, error);
+  RequireEveryField(form, read.names, error);
+
+  FontFamilies families;
+  const ScreenScale scale = AdaptWindowFont(form, window_font, screen_ppi, families);
+  PlaceControls(read.controls, scale, families);
+  SettleControls(read.controls);
+
+  StackWindowedAboveGraphic(read.controls);
+  SetTabOrder(read.controls);
+  SetScrollExtent(form, read.controls);
+  BindEvents(form, read.bindings, error);
 }

@@ -33,22 +33,22 @@
 #pragma once
 
 #include <QByteArray>
-#include <QFont>
 #include <QString>
 
 class TForm;
 
 class FormLoader {
  public:
-  // Builds `form` from `layout` as on a screen with `screen_ppi` logical
-  // pixels per inch. Throws Exception on any fault in the layout.
+  // Builds `form` from the layout resource named after its class in
+  // capitals (":/TFORM1" for TForm1), as on a screen with `screen_ppi`
+  // logical pixels per inch. Throws Exception for a missing or bad layout.
+  static void Load(TForm& form, int screen_ppi);
+
+  // The same from the layout `layout`.
   static void Load(TForm& form, const QByteArray& layout, int screen_ppi);
 
   // a * b / c rounded to the nearest integer, halves away from zero.
   static int MulDiv(int a, int b, int c);
-
-  // The height of the text "0" in `font`: the font's full line height.
-  static int TextHeightOf(const QFont& font);
 
   // The family drawn for a face that may not exist here. For the window's
   // own face, `text_height` > 0 asks for a family whose "0" measures that

@@ -1,7 +1,7 @@
 #include "ui/tform.h"
 
 #include <QApplication>
-#include <QFile>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QScrollArea>
@@ -9,14 +9,7 @@
 
 #include <cmath>
 
-#include "calc/errors.h"
-#include "ui/application.h"
-#include "ui/form_loader.h"
-
-TForm::TForm(QObject* owner) : QWidget(nullptr) {
-  if (auto* application = qobject_cast<TApplication*>(owner))
-    application->SetMainForm(this);
-
+TForm::TForm(QObject* /*owner*/) : QWidget(nullptr) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
@@ -44,21 +37,12 @@ TForm::TForm(QObject* owner) : QWidget(nullptr) {
 
 TForm::~TForm() = default;
 
+int TForm::TextHeightOf(const QFont& font) { return QFontMetrics(font).height(); }
+
 int TForm::ScreenPixelsPerInch() {
   const QScreen* screen = QGuiApplication::primaryScreen();
   return screen ? static_cast<int>(std::lround(screen->logicalDotsPerInch()))
                 : 96;
-}
-
-void TForm::InitInheritedComponent(int screen_ppi) {
-  const QString resource =
-      QStringLiteral(":/") +
-      QString::fromLatin1(metaObject()->className()).toUpper();
-  QFile file(resource);
-  if (!file.open(QIODevice::ReadOnly))
-    throw Exception("Resource " + resource.mid(2).toStdString() +
-                    " not found");
-  FormLoader::Load(*this, file.readAll(), screen_ppi);
 }
 
 void TForm::SetLeft(int left) {

@@ -1,10 +1,11 @@
 // The window kind every form of the program derives from: a top-level window
 // whose client area scrolls when it is smaller than what the controls
-// occupy, built from a layout description. A form's class adds the fields
-// the layout fills by name and the handlers it binds by name.
+// occupy. A form's class adds the fields its layout fills by name and the
+// handlers it binds by name, and builds itself with FormLoader.
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QRect>
 #include <QString>
 #include <QWidget>
@@ -43,10 +44,12 @@ class TForm : public QWidget {
   int TextHeight() const { return text_height_; }
   void SetTextHeight(int height) { text_height_ = height; }
 
-  // The height of "0" in the window's font as measured on this screen (set
-  // when the layout is read; the stored TextHeight is what it was made on).
-  int ScreenTextHeight() const { return screen_text_height_; }
-  void SetScreenTextHeight(int height) { screen_text_height_ = height; }
+  // The height of "0" in the window's font as measured on this screen; the
+  // stored TextHeight is what it was on the screen the layout was made on.
+  int ScreenTextHeight() const { return TextHeightOf(font()); }
+
+  // The height of the text "0" in `font`: the font's full line height.
+  static int TextHeightOf(const QFont& font);
 
   // The client area the controls live on, inside the scrolling view.
   QWidget* ClientArea() const { return client_; }
@@ -56,14 +59,10 @@ class TForm : public QWidget {
   static int ScreenPixelsPerInch();
 
  protected:
-  // `owner` is the application object: the first form made becomes its main
-  // window, and it deletes the form if the form outlives the loop.
+  // `owner` is the application object the form is made for. A top-level
+  // window has no parent object: whoever makes a form deletes it (the
+  // entry routine, for the main window).
   explicit TForm(QObject* owner);
-
-  // Builds the window from the layout resource named after the class in
-  // capitals (":/TFORM1" for TForm1), as on a screen with `screen_ppi`
-  // pixels per inch. Throws Exception for a missing or bad layout.
-  void InitInheritedComponent(int screen_ppi);
 
   bool event(QEvent* event) override;
 
@@ -77,7 +76,6 @@ class TForm : public QWidget {
   QColor color_;
   int pixels_per_inch_ = 96;
   int text_height_ = 0;
-  int screen_text_height_ = 0;
   // The stored outer size still waits for the frame the window system gives.
   bool fitting_outer_size_ = true;
 };

@@ -6,13 +6,14 @@
 #include <string_view>
 
 #include "calc/breaking_load.h"
+#include "ui/form_loader.h"
 
 TForm1* Form1 = nullptr;
 
 TForm1::TForm1(QObject* owner) : TForm1(owner, ScreenPixelsPerInch()) {}
 
 TForm1::TForm1(QObject* owner, int screen_ppi) : TForm(owner) {
-  InitInheritedComponent(screen_ppi);
+  FormLoader::Load(*this, screen_ppi);
 }
 
 void TForm1::Button1Click(QObject* /*Sender*/) {

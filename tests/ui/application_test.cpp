@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <functional>
 #include <stdexcept>
+#include <string>
 
 #include "box_watcher.h"
 #include "calc/errors.h"
@@ -63,12 +64,6 @@ class ApplicationTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void initTestCase() {
-    QVERIFY2(DecimalSeparator == ',',
-             "these tests need the locale pt_BR.UTF-8 (generate it with "
-             "locale-gen)");
-  }
-
   void title_data() {
     QTest::addColumn<QByteArray>("path");
     QTest::addColumn<QString>("title");
@@ -160,12 +155,43 @@ class ApplicationTest : public QObject {
       const SeenBox& box = watcher.boxes.last();
       QCOMPARE(box.caption, Application()->Title());
       QCOMPARE(box.text, text);
-      QCOMPARE(box.icon, QMessageBox::Critical);
+      QVERIFY2(box.stop_icon, "no stop icon");
       QCOMPARE(box.button_count, 1);
       QVERIFY(box.has_ok);
       QCOMPARE(box.modality, Qt::ApplicationModal);
+      QCOMPARE(box.role, QAccessible::AlertMessage);
       QVERIFY2(!window.button->isDown(), "the button stays pressed");
     }
+  }
+
+  // Enter and Escape close the box as OK does, a long message's box too.
+  void keysCloseTheBox_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("length");
+    QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier) << 10;
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << 10;
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << int(Qt::NoModifier) << 10;
+    QTest::newRow("Return, long message") << int(Qt::Key_Return) << int(Qt::NoModifier) << 5000;
+    QTest::newRow("Escape, long message") << int(Qt::Key_Escape) << int(Qt::NoModifier) << 5000;
+  }
+  void keysCloseTheBox() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, length);
+    ClickWindow window([length] { throw Exception(std::string(std::size_t(length), 'e')); });
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    bool closed_by_key = false;
+    BoxWatcher watcher([&](ErrorBox* box) {
+      QVERIFY(QTest::qWaitForWindowActive(box));
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key(key),
+                      Qt::KeyboardModifiers(modifiers));
+      closed_by_key = !box->isVisible();
+    });
+    QTest::mouseClick(window.button, Qt::LeftButton);
+    QCOMPARE(watcher.boxes.size(), 1);
+    QVERIFY2(closed_by_key, "the box stayed up");
   }
 
   void abortIsSilent() {
@@ -198,7 +224,7 @@ class ApplicationTest : public QObject {
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     int clicks_while_up = -1;
-    BoxWatcher watcher([&](QMessageBox* box) {
+    BoxWatcher watcher([&](ErrorBox* box) {
       // Through the window system, as a user's click or key would come.
       const QPoint centre = window.button->mapTo(&window, window.button->rect().center());
       QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, centre);
@@ -230,7 +256,7 @@ class ApplicationTest : public QObject {
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     std::uint16_t cw_during = 0, flags_during = 0xFFFF;
-    BoxWatcher watcher([&](QMessageBox*) {
+    BoxWatcher watcher([&](ErrorBox*) {
       cw_during = X87ControlWord();
       flags_during = X87Flags();
     });

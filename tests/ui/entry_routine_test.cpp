@@ -9,6 +9,7 @@
 #include "box_watcher.h"
 #include "ui/application.h"
 #include "ui/entry_routine.h"
+#include "ui/form_loader.h"
 #include "ui/tform.h"
 #include "ui/tform1.h"
 
@@ -20,7 +21,7 @@ class TMissingForm : public TForm {
   Q_OBJECT
  public:
   explicit TMissingForm(QObject* owner) : TForm(owner) {
-    InitInheritedComponent(96);
+    FormLoader::Load(*this, 96);
   }
 };
 
@@ -61,7 +62,7 @@ class EntryRoutineTest : public QObject {
       shows->setParent(&application);
       application.installEventFilter(shows);
       auto* watcher = new BoxWatcher(
-          [&](QMessageBox*) { form1_empty_during_box = Form1 == nullptr; },
+          [&](ErrorBox*) { form1_empty_during_box = Form1 == nullptr; },
           &application);
       QObject::connect(&application, &QObject::destroyed, [&, watcher, shows] {
         boxes = watcher->boxes;
@@ -75,7 +76,7 @@ class EntryRoutineTest : public QObject {
     QCOMPARE(boxes[0].text, QStringLiteral("Resource TMISSINGFORM not found."));
     QCOMPARE(boxes[0].caption, QStringLiteral("entry_routine_test"));
     QVERIFY2(boxes[0].visible_windows.isEmpty(), "a window showed besides the box");
-    QCOMPARE(shown, QStringList{QStringLiteral("QMessageBox")});
+    QCOMPARE(shown, QStringList{QStringLiteral("ErrorBox")});
     QVERIFY(form1_empty_during_box);
     QCOMPARE(Form1, nullptr);
   }

@@ -46,7 +46,7 @@ const char kWindow[] =
          "Font": {"Name": "MS Sans Serif", "Height": 11, "Charset": "DEFAULT_CHARSET"}})";
 const char kLabel1[] =
     R"({"object": "Label1", "class": "TLabel", "properties": {"Left": 8, "Top": 8,
-        "Width": 50, "Height": 17, "Caption": "Largura", "FocusControl": "Edit2",
+        "Width": 55, "Height": 17, "Caption": "Largura", "FocusControl": "Edit2",
         "Font": {"Name": "Times New Roman", "Height": 15, "Style": ["fsBold"],
                  "Color": "clRed", "Charset": "ANSI_CHARSET"}}})";
 const char kEdit1[] =
@@ -73,7 +73,7 @@ QByteArray Misspelt(const char* from, const char* to) {
   QByteArray layout = GoodLayout();
   const qsizetype at = layout.indexOf(from);
   Q_ASSERT(at >= 0);
-  return layout.replace(at, qstrlen(from), to);
+  return layout.replace(at, static_cast<qsizetype>(qstrlen(from)), to);
 }
 
 }  // namespace
@@ -92,14 +92,20 @@ class FormLoaderTest : public QObject {
     QCOMPARE(form.Label1->objectName(), QStringLiteral("Label1"));
     QCOMPARE(form.Label1->parentWidget(), form.ClientArea());
     QCOMPARE(form.Label1->Caption(), QStringLiteral("Largura"));
-    QCOMPARE(form.Label1->size(), form.Label1->CaptionSize());
+    // The layout stores 55x17, the caption's size in Times New Roman; here
+    // the label takes its caption's size in that face's metric twin, which
+    // may differ by 2 px across and 1 px down.
+    QVERIFY2(qAbs(form.Label1->width() - 55) <= 2 && qAbs(form.Label1->height() - 17) <= 1,
+             qPrintable(QStringLiteral("Label1 is %1x%2, stored 55x17")
+                            .arg(form.Label1->width()).arg(form.Label1->height())));
     QCOMPARE(form.Label1->font().pixelSize(), 15);
     QVERIFY(form.Label1->font().bold());
     QCOMPARE(form.Label1->palette().color(QPalette::WindowText), QColor(255, 0, 0));
     QCOMPARE(form.Label1->buddy(), form.Edit2);
     QCOMPARE(form.Edit2->accessibleName(), QStringLiteral("Largura"));
     QCOMPARE(form.Edit1->text(), QStringLiteral("a"));
-    QCOMPARE(form.Edit1->height(), form.Edit1->HeightForFont());
+    // The window's 11 px face: a 13 px line, and 8 border pixels.
+    QCOMPARE(form.Edit1->size(), QSize(41, 21));
     QCOMPARE(form.Button1->geometry(), QRect(120, 150, 80, 25));
     // By TabOrder, not by the layout's order.
     QCOMPARE(form.Edit2->nextInFocusChain(), form.Edit1);
@@ -109,6 +115,20 @@ class FormLoaderTest : public QObject {
     // The click is bound by name, with the button as sender.
     form.Button1->click();
     QCOMPARE(form.senders, QList<QObject*>{form.Button1});
+  }
+
+  // A label follows its caption after loading: twice the text, twice the
+  // width; two lines, twice the height.
+  void labelFollowsItsCaption() {
+    TTestForm form(GoodLayout());
+    const QSize one = form.Label1->size();
+    form.Label1->SetCaption(QStringLiteral("LarguraLargura"));
+    QVERIFY2(qAbs(form.Label1->width() - 2 * one.width()) <= 1,
+             qPrintable(QStringLiteral("%1 px for twice %2").arg(form.Label1->width()).arg(one.width())));
+    QCOMPARE(form.Label1->height(), one.height());
+    form.Label1->SetCaption(QStringLiteral("Largura\nLargura"));
+    QCOMPARE(form.Label1->size(), QSize(one.width(), 2 * one.height()));
+    QCOMPARE(form.Label1->pos(), QPoint(8, 8));
   }
 
   void badLayoutFailsLoudly_data() {
@@ -200,7 +220,7 @@ class FormLoaderTest : public QObject {
     const QString family = FormLoader::ResolveFamily(QStringLiteral("MS Sans Serif"), 11, 13);
     QFont font(family);
     font.setPixelSize(11);
-    QCOMPARE(FormLoader::TextHeightOf(font), 13);
+    QCOMPARE(TForm::TextHeightOf(font), 13);
     TTestForm form(GoodLayout());
     QCOMPARE(form.ScreenTextHeight(), 13);
     QCOMPARE(form.Edit1->geometry().topLeft(), QPoint(8, 40));

@@ -41,8 +41,8 @@ struct BoxFit {
 // that is as large as its text needs, alone or inside a scroll area, or in
 // a text view that wraps or scrolls. A label narrower than its one unbroken
 // line shows only the start of a long text.
-QString HowTheMessageIsShown(QMessageBox* box) {
-  const QString message = box->text();
+QString HowTheMessageIsShown(ErrorBox* box) {
+  const QString message = box->Text();
   for (QLabel* label : box->findChildren<QLabel*>()) {
     if (!label->isVisible() || label->text() != message) continue;
     const bool fits =
@@ -93,11 +93,11 @@ class LongInputTest : public QObject {
 
   // Presses the button and returns the one box shown, if any.
   QList<SeenBox> Calculate(BoxFit* fit = nullptr) {
-    BoxWatcher watcher([fit](QMessageBox* box) {
+    BoxWatcher watcher([fit](ErrorBox* box) {
       if (!fit) return;
       fit->frame = box->frameGeometry();
       fit->screen = box->screen()->availableGeometry();
-      if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
+      if (QAbstractButton* ok = box->OkButton()) {
         fit->ok_visible = ok->isVisible();
         fit->ok = QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size());
       }
@@ -108,12 +108,6 @@ class LongInputTest : public QObject {
   }
 
  private slots:
-  void initTestCase() {
-    QVERIFY2(DecimalSeparator == ',',
-             "these tests need the locale pt_BR.UTF-8 (generate it with "
-             "locale-gen)");
-  }
-
   void init() {
     form_ = std::make_unique<TForm1>(Application());
     Form1 = form_.get();
@@ -175,6 +169,8 @@ class LongInputTest : public QObject {
     QTest::newRow("line break") << "63,00\n1,90" << "";
     QTest::newRow("carriage return") << "63,00\r\n" << "";
     QTest::newRow("full stop") << "63.00" << "";
+    // One unbroken line wider than any box may be: still all there to read.
+    QTest::newRow("300 digits and a letter") << QString(300, QLatin1Char('1')) + "x" << "";
     QTest::newRow("spaces around") << "  63,00  " << "70,77 kgf";
     QTest::newRow("lone separator") << "," << "";  // zero span: a fault box
   }
