@@ -21,7 +21,7 @@
 
 #include "calc/extended.h"
 
-namespace freijo {
+namespace freijo::detail {
 
 class DigitAccumulator {
  public:
@@ -131,4 +131,4 @@ class DigitAccumulator {
   bool infinite_ = false;
 };
 
-}  // namespace freijo
+}  // namespace freijo::detail

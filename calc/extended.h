@@ -52,7 +52,7 @@
 #include <compare>
 #include <cstdint>
 
-namespace freijo {
+namespace freijo::detail {
 
 struct Extended {
   std::uint64_t significand = 0;
@@ -141,4 +141,4 @@ double ToDouble(Extended x, Faults& faults);
 // kIntegerIndefinite and reports kInvalid.
 std::int64_t ToInt64(Extended x, Faults& faults);
 
-}  // namespace freijo
+}  // namespace freijo::detail

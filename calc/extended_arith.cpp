@@ -8,17 +8,17 @@
 #include "calc/extended.h"
 #include "calc/extended_rounding.h"
 
-namespace freijo {
+namespace freijo::detail {
 
 namespace {
 
-using extended_detail::CountLeadingZeros;
-using extended_detail::Kind;
-using extended_detail::Quieted;
-using extended_detail::RoundExtended;
-using extended_detail::u128;
-using extended_detail::Unpack;
-using extended_detail::Unpacked;
+using rounding::CountLeadingZeros;
+using rounding::Kind;
+using rounding::Quieted;
+using rounding::RoundExtended;
+using rounding::u128;
+using rounding::Unpack;
+using rounding::Unpacked;
 
 bool IsSignalling(Extended nan) { return (nan.significand & kQuietBit) == 0; }
 
@@ -253,4 +253,4 @@ std::partial_ordering Compare(Extended a, Extended b, Faults& faults) {
                                    : std::partial_ordering::less;
 }
 
-}  // namespace freijo
+}  // namespace freijo::detail

@@ -6,17 +6,17 @@
 #include "calc/extended.h"
 #include "calc/extended_rounding.h"
 
-namespace freijo {
+namespace freijo::detail {
 
 namespace {
 
-using extended_detail::kDoubleFormat;
-using extended_detail::Kind;
-using extended_detail::Round;
-using extended_detail::Rounded;
-using extended_detail::u128;
-using extended_detail::Unpack;
-using extended_detail::Unpacked;
+using rounding::kDoubleFormat;
+using rounding::Kind;
+using rounding::Round;
+using rounding::Rounded;
+using rounding::u128;
+using rounding::Unpack;
+using rounding::Unpacked;
 
 constexpr std::uint64_t kDoubleSign = std::uint64_t{1} << 63;
 constexpr std::uint64_t kDoubleFraction = (std::uint64_t{1} << 52) - 1;
@@ -131,4 +131,4 @@ std::int64_t ToInt64(Extended x, Faults& faults) {
                     : static_cast<std::int64_t>(magnitude);
 }
 
-}  // namespace freijo
+}  // namespace freijo::detail

@@ -5,13 +5,13 @@
 
 #include "calc/extended_rounding.h"
 
-namespace freijo {
+namespace freijo::detail {
 
 namespace {
 
-using extended_detail::CountLeadingZeros;
-using extended_detail::RoundExtended;
-using extended_detail::u128;
+using rounding::CountLeadingZeros;
+using rounding::RoundExtended;
+using rounding::u128;
 
 constexpr std::uint64_t kSignBit = std::uint64_t{1} << 63;
 constexpr int kFractionBits = 112;
@@ -60,4 +60,4 @@ Extended FromBinary128(Binary128Bits bits) {
                        integer << leading, false, ignored);
 }
 
-}  // namespace freijo
+}  // namespace freijo::detail

@@ -31,7 +31,7 @@ static_assert(std::numeric_limits<long double>::digits == 64 ||
                   std::numeric_limits<long double>::digits == 113,
               "long double must be the x87 extended format or IEEE binary128");
 
-namespace freijo {
+namespace freijo::detail {
 
 inline constexpr bool kLongDoubleIsExtended = std::numeric_limits<long double>::digits == 64;
 
@@ -87,4 +87,4 @@ inline Extended FromLongDouble(long double value) {
   }
 }
 
-}  // namespace freijo
+}  // namespace freijo::detail

@@ -21,7 +21,7 @@
 
 #include "calc/extended.h"
 
-namespace freijo::extended_detail {
+namespace freijo::detail::rounding {
 
 __extension__ typedef unsigned __int128 u128;
 
@@ -162,4 +162,4 @@ inline Extended Quieted(Extended nan, Faults& faults) {
   return {nan.significand | kQuietBit, nan.sign_exponent};
 }
 
-}  // namespace freijo::extended_detail
+}  // namespace freijo::detail::rounding

@@ -27,8 +27,8 @@
 
 namespace {
 
-using freijo::Extended;
-using freijo::Faults;
+using freijo::detail::Extended;
+using freijo::detail::Faults;
 
 Extended Read(const std::uint8_t* p) {
   Extended x;
@@ -94,10 +94,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     x87_witness::Operation witness;
     Extended (*portable)(Extended, Extended, Faults&);
   } const operations[] = {
-      {"add", x87_witness::Operation::kAdd, freijo::Add},
-      {"subtract", x87_witness::Operation::kSubtract, freijo::Subtract},
-      {"multiply", x87_witness::Operation::kMultiply, freijo::Multiply},
-      {"divide", x87_witness::Operation::kDivide, freijo::Divide},
+      {"add", x87_witness::Operation::kAdd, freijo::detail::Add},
+      {"subtract", x87_witness::Operation::kSubtract, freijo::detail::Subtract},
+      {"multiply", x87_witness::Operation::kMultiply, freijo::detail::Multiply},
+      {"divide", x87_witness::Operation::kDivide, freijo::detail::Divide},
   };
   for (const auto& operation : operations) {
     Faults faults = 0;
@@ -107,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   {
     Faults faults = 0;
-    const std::partial_ordering order = freijo::Compare(a, b, faults);
+    const std::partial_ordering order = freijo::detail::Compare(a, b, faults);
     const int mine = order == std::partial_ordering::unordered ? 2
                      : order < 0                               ? -1
                      : order > 0                               ? 1
@@ -118,33 +118,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   {
     Faults faults = 0;
-    const Extended mine = freijo::RoundToIntegral(a, faults);
+    const Extended mine = freijo::detail::RoundToIntegral(a, faults);
     const auto x87 = x87_witness::RoundToIntegral(a);
     Check("round to integral", a, b, mine, faults, x87.value, x87.flags, Show);
   }
   {
     Faults faults = 0;
-    const auto mine = std::bit_cast<std::uint64_t>(freijo::ToDouble(a, faults));
+    const auto mine = std::bit_cast<std::uint64_t>(freijo::detail::ToDouble(a, faults));
     const auto x87 = x87_witness::ToDouble(a);
     Check("to binary64", a, b, mine, faults, x87.bits, x87.flags, Hex);
   }
   {
     Faults faults = 0;
-    const std::int64_t mine = freijo::ToInt64(a, faults);
+    const std::int64_t mine = freijo::detail::ToInt64(a, faults);
     const auto x87 = x87_witness::ToInt64(a);
     Check("to int64", a, b, mine, faults, x87.value, x87.flags,
           [](std::int64_t v) { return std::to_string(v); });
   }
   {
     Faults faults = 0;
-    const Extended mine = freijo::FromDouble(std::bit_cast<double>(a.significand), faults);
+    const Extended mine = freijo::detail::FromDouble(std::bit_cast<double>(a.significand), faults);
     const auto x87 = x87_witness::FromDouble(a.significand);
     Check("from binary64", a, b, mine, faults, x87.value, x87.flags, Show);
   }
   {
     const auto n = static_cast<std::int64_t>(a.significand);
     const auto x87 = x87_witness::FromInt64(n);
-    Check("from int64", a, b, freijo::FromInt64(n), 0u, x87.value, x87.flags, Show);
+    Check("from int64", a, b, freijo::detail::FromInt64(n), 0u, x87.value, x87.flags, Show);
   }
   return 0;
 }

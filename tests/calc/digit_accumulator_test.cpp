@@ -12,7 +12,7 @@
 
 namespace {
 
-using freijo::Extended;
+using freijo::detail::Extended;
 
 std::string Show(Extended x) {
   char text[40];
@@ -23,24 +23,24 @@ std::string Show(Extended x) {
 
 // The rule itself: from +0, times ten then plus the digit, each rounded.
 Extended Stepwise(const std::string& digits) {
-  Extended value = freijo::kPositiveZero;
-  const Extended ten = freijo::FromUint64(10);
-  freijo::Faults faults = 0;
+  Extended value = freijo::detail::kPositiveZero;
+  const Extended ten = freijo::detail::FromUint64(10);
+  freijo::detail::Faults faults = 0;
   for (char c : digits) {
-    value = freijo::Multiply(value, ten, faults);
-    value = freijo::Add(value, freijo::FromUint64(static_cast<unsigned>(c - '0')), faults);
+    value = freijo::detail::Multiply(value, ten, faults);
+    value = freijo::detail::Add(value, freijo::detail::FromUint64(static_cast<unsigned>(c - '0')), faults);
   }
   return value;
 }
 
 Extended Accumulated(const std::string& digits, int split) {
-  freijo::DigitAccumulator accumulator;
+  freijo::detail::DigitAccumulator accumulator;
   // Read in two runs, as whole and fraction digits are.
   const char* p = digits.data();
   const char* const end = p + digits.size();
   EXPECT_EQ(accumulator.ReadDigits(p, p + split), p + split);
   EXPECT_EQ(accumulator.ReadDigits(p + split, end), end);
-  if (accumulator.IsWhole()) return freijo::FromUint64(accumulator.Whole());
+  if (accumulator.IsWhole()) return freijo::detail::FromUint64(accumulator.Whole());
   return accumulator.Value();
 }
 
@@ -87,7 +87,7 @@ TEST(DigitAccumulator, NamedStrings) {
       {"18446744073709551616", {0x8000000000000000u, 16383 + 64}},  // 2^64
       {"18446744073709551617", {0x8000000000000000u, 16383 + 64}},  // 2^64 + 1: tie to even
       {"18446744073709551619", {0x8000000000000002u, 16383 + 64}},  // 2^64 + 3: tie to even
-      {std::string(4933, '9'), freijo::kPositiveInfinity},
+      {std::string(4933, '9'), freijo::detail::kPositiveInfinity},
   };
   for (const auto& c : kCases) {
     EXPECT_EQ(Show(Accumulated(c.digits, 0)), Show(c.value)) << c.digits.substr(0, 40);

@@ -13,8 +13,8 @@
 
 namespace {
 
-using freijo::Binary128Bits;
-using freijo::Extended;
+using freijo::detail::Binary128Bits;
+using freijo::detail::Extended;
 using Random = std::mt19937_64;
 
 std::string Show(Extended x) {
@@ -38,12 +38,12 @@ Extended CanonicalExtended(Random& random) {
   switch (random() % 8) {
     case 0: return {0, sign};
     case 1: return {bits >> (1 + random() % 63), sign};  // denormal
-    case 2: return {freijo::kIntegerBit, static_cast<std::uint16_t>(sign | 0x7FFF)};
-    case 3: return {freijo::kIntegerBit | freijo::kQuietBit | bits, static_cast<std::uint16_t>(sign | 0x7FFF)};
-    case 4: return {freijo::kIntegerBit | bits, static_cast<std::uint16_t>(sign | (1 + random() % 3))};
-    case 5: return {freijo::kIntegerBit | bits, static_cast<std::uint16_t>(sign | (0x7FFE - random() % 3))};
+    case 2: return {freijo::detail::kIntegerBit, static_cast<std::uint16_t>(sign | 0x7FFF)};
+    case 3: return {freijo::detail::kIntegerBit | freijo::detail::kQuietBit | bits, static_cast<std::uint16_t>(sign | 0x7FFF)};
+    case 4: return {freijo::detail::kIntegerBit | bits, static_cast<std::uint16_t>(sign | (1 + random() % 3))};
+    case 5: return {freijo::detail::kIntegerBit | bits, static_cast<std::uint16_t>(sign | (0x7FFE - random() % 3))};
     default:
-      return {freijo::kIntegerBit | bits, static_cast<std::uint16_t>(sign | (1 + random() % 0x7FFE))};
+      return {freijo::detail::kIntegerBit | bits, static_cast<std::uint16_t>(sign | (1 + random() % 0x7FFE))};
   }
 }
 
@@ -69,19 +69,19 @@ TEST(ExtendedLongDouble, CanonicalValuesCrossLongDoubleUnchanged) {
   Random random(5);
   for (int i = 0; i < 200000; ++i) {
     const Extended x = CanonicalExtended(random);
-    ASSERT_EQ(Show(freijo::FromLongDouble(freijo::ToLongDouble(x))), Show(x));
-    ASSERT_EQ(Show(freijo::FromBinary128(freijo::ToBinary128(x))), Show(x));
+    ASSERT_EQ(Show(freijo::detail::FromLongDouble(freijo::detail::ToLongDouble(x))), Show(x));
+    ASSERT_EQ(Show(freijo::detail::FromBinary128(freijo::detail::ToBinary128(x))), Show(x));
   }
 }
 
 TEST(ExtendedLongDouble, PseudoDenormalsAndInvalidEncodingsBecomeWhatTheyStandFor) {
   // A pseudo-denormal is the smallest normals' value; an unnormal is
   // refused as the x87 refuses it.
-  const Extended pseudo{freijo::kIntegerBit | 7, 0x8000};
-  EXPECT_EQ(Show(freijo::FromBinary128(freijo::ToBinary128(pseudo))),
-            Show(Extended{freijo::kIntegerBit | 7, 0x8001}));
-  EXPECT_EQ(Show(freijo::FromBinary128(freijo::ToBinary128(Extended{5, 0x4000}))),
-            Show(freijo::kIndefinite));
+  const Extended pseudo{freijo::detail::kIntegerBit | 7, 0x8000};
+  EXPECT_EQ(Show(freijo::detail::FromBinary128(freijo::detail::ToBinary128(pseudo))),
+            Show(Extended{freijo::detail::kIntegerBit | 7, 0x8001}));
+  EXPECT_EQ(Show(freijo::detail::FromBinary128(freijo::detail::ToBinary128(Extended{5, 0x4000}))),
+            Show(freijo::detail::kIndefinite));
 }
 
 #if defined(__x86_64__) && defined(__SIZEOF_FLOAT128__)
@@ -108,8 +108,8 @@ TEST(ExtendedLongDouble, ToBinary128MatchesTheCompilersWidening) {
   Random random(6);
   for (int i = 0; i < 300000; ++i) {
     const Extended x = CanonicalExtended(random);
-    const auto widened = static_cast<__float128>(freijo::ToLongDouble(x));
-    ASSERT_EQ(Show(freijo::ToBinary128(x)), Show(BitsOf(widened))) << Show(x);
+    const auto widened = static_cast<__float128>(freijo::detail::ToLongDouble(x));
+    ASSERT_EQ(Show(freijo::detail::ToBinary128(x)), Show(BitsOf(widened))) << Show(x);
   }
 }
 
@@ -119,9 +119,9 @@ TEST(ExtendedLongDouble, FromBinary128MatchesTheCompilersNarrowing) {
   for (int i = 0; i < 300000; ++i) {
     const Binary128Bits b = AnyBinary128(random);
     const auto narrowed = static_cast<long double>(FromBits(b));
-    const Extended theirs = freijo::FromLongDouble(narrowed);
-    nans += freijo::IsNaN(theirs);
-    ASSERT_EQ(Show(freijo::FromBinary128(b)), Show(theirs)) << Show(b);
+    const Extended theirs = freijo::detail::FromLongDouble(narrowed);
+    nans += freijo::detail::IsNaN(theirs);
+    ASSERT_EQ(Show(freijo::detail::FromBinary128(b)), Show(theirs)) << Show(b);
   }
   EXPECT_GT(nans, 0);
 }

@@ -16,8 +16,8 @@
 
 namespace {
 
-using freijo::Extended;
-using freijo::Faults;
+using freijo::detail::Extended;
+using freijo::detail::Faults;
 using Random = std::mt19937_64;
 
 std::string Show(Extended x) {
@@ -42,19 +42,19 @@ Extended Make(bool negative, unsigned field, std::uint64_t significand) {
 std::uint64_t Significand(Random& random) {
   switch (random() % 8) {
     case 0: return ~std::uint64_t{0};
-    case 1: return freijo::kIntegerBit | (random() >> (1 + random() % 63));
-    case 2: return freijo::kIntegerBit | (random() & 0xF000000000000000u);
-    case 3: return freijo::kIntegerBit | 1;
+    case 1: return freijo::detail::kIntegerBit | (random() >> (1 + random() % 63));
+    case 2: return freijo::detail::kIntegerBit | (random() & 0xF000000000000000u);
+    case 3: return freijo::detail::kIntegerBit | 1;
     case 4: return ~std::uint64_t{0} << (random() % 64);
-    case 5: return freijo::kIntegerBit | (random() & 0xFFFFFFFF00000000u) | (random() % 4);
-    default: return freijo::kIntegerBit | random();
+    case 5: return freijo::detail::kIntegerBit | (random() & 0xFFFFFFFF00000000u) | (random() % 4);
+    default: return freijo::detail::kIntegerBit | random();
   }
 }
 
 Extended Normal(Random& random, int exponent) {
   if (exponent < -16382) exponent = -16382;
   if (exponent > 16383) exponent = 16383;
-  return Make(random() & 1, static_cast<unsigned>(exponent + freijo::kExtendedBias),
+  return Make(random() & 1, static_cast<unsigned>(exponent + freijo::detail::kExtendedBias),
               Significand(random));
 }
 
@@ -65,9 +65,9 @@ Extended AnyOperand(Random& random) {
     case 0: return Make(negative, 0, 0);
     case 1: return Make(negative, 0, Significand(random) >> (1 + random() % 63));  // denormal
     case 2: return Make(negative, 0, Significand(random));  // pseudo-denormal
-    case 3: return Make(negative, 0x7FFF, freijo::kIntegerBit);
-    case 4: return Make(negative, 0x7FFF, freijo::kIntegerBit | freijo::kQuietBit | (random() >> 2));
-    case 5: return Make(negative, 0x7FFF, freijo::kIntegerBit | ((random() >> 2) | 1));  // signalling
+    case 3: return Make(negative, 0x7FFF, freijo::detail::kIntegerBit);
+    case 4: return Make(negative, 0x7FFF, freijo::detail::kIntegerBit | freijo::detail::kQuietBit | (random() >> 2));
+    case 5: return Make(negative, 0x7FFF, freijo::detail::kIntegerBit | ((random() >> 2) | 1));  // signalling
     case 6: return Make(negative, 1 + static_cast<unsigned>(random() % 0x7FFF),
                         random() >> 1);  // unnormal, pseudo-NaN, pseudo-infinity
     case 7: return Normal(random, static_cast<int>(random() % 140) - 16382 - 10);
@@ -84,7 +84,7 @@ struct Pair {
 using PairMaker = std::function<Pair(Random&, int)>;
 
 int Exponent(Extended x) {
-  return static_cast<int>(x.ExponentField()) - freijo::kExtendedBias;
+  return static_cast<int>(x.ExponentField()) - freijo::detail::kExtendedBias;
 }
 
 struct PairKind {
@@ -113,7 +113,7 @@ const PairKind kPairKinds[] = {
      [](Random& r, int op) {
        const Extended a = Make(r() & 1, 16383 + static_cast<unsigned>(r() % 64),
                                ~std::uint64_t{0} << (r() % 3));
-       if (op >= 2) return Pair{a, Make(false, 16383, freijo::kIntegerBit | (r() % 8))};
+       if (op >= 2) return Pair{a, Make(false, 16383, freijo::detail::kIntegerBit | (r() % 8))};
        return Pair{a, Make(a.Negative(), a.ExponentField() - 64 - static_cast<unsigned>(r() % 3),
                            Significand(r))};
      }},
@@ -138,7 +138,7 @@ const PairKind kPairKinds[] = {
                      Make(r() & 1, 16383 + static_cast<unsigned>(r() % 2), ~std::uint64_t{0} - j)};
        if (op == 2)
          return Pair{Make(a.Negative(), 1, a.significand),
-                     Make(r() & 1, 16382 + static_cast<unsigned>(r() % 2), freijo::kIntegerBit + j)};
+                     Make(r() & 1, 16382 + static_cast<unsigned>(r() % 2), freijo::detail::kIntegerBit + j)};
        return Pair{a, Make(r() & 1, 0, j)};
      }},
     {"results near the largest finite value",
@@ -171,10 +171,10 @@ const PairKind kPairKinds[] = {
        auto nan = [&r](std::uint64_t payload) {
          const bool quiet = r() & 1;
          return Make(r() & 1, 0x7FFF,
-                     freijo::kIntegerBit | (quiet ? freijo::kQuietBit : 0) | payload | (quiet ? 0 : 1));
+                     freijo::detail::kIntegerBit | (quiet ? freijo::detail::kQuietBit : 0) | payload | (quiet ? 0 : 1));
        };
-       const std::uint64_t payload = (r() >> 2) & ~freijo::kQuietBit;
-       return Pair{nan(payload), nan((r() & 3) == 0 ? payload : (r() >> 2) & ~freijo::kQuietBit)};
+       const std::uint64_t payload = (r() >> 2) & ~freijo::detail::kQuietBit;
+       return Pair{nan(payload), nan((r() & 3) == 0 ? payload : (r() >> 2) & ~freijo::detail::kQuietBit)};
      }},
 };
 
@@ -188,10 +188,10 @@ struct BinaryOperation {
 };
 
 const BinaryOperation kBinaryOperations[] = {
-    {"add", x87_witness::Operation::kAdd, freijo::Add},
-    {"subtract", x87_witness::Operation::kSubtract, freijo::Subtract},
-    {"multiply", x87_witness::Operation::kMultiply, freijo::Multiply},
-    {"divide", x87_witness::Operation::kDivide, freijo::Divide},
+    {"add", x87_witness::Operation::kAdd, freijo::detail::Add},
+    {"subtract", x87_witness::Operation::kSubtract, freijo::detail::Subtract},
+    {"multiply", x87_witness::Operation::kMultiply, freijo::detail::Multiply},
+    {"divide", x87_witness::Operation::kDivide, freijo::detail::Divide},
 };
 
 class ExtendedAgainstX87 : public ::testing::Test {
@@ -245,14 +245,14 @@ Extended UnaryOperand(Random& random) {
       const std::uint64_t s = (Significand(random) & ~std::uint64_t{0x7FF}) | 0x400;
       const std::uint64_t nudged = s + (random() % 3) - 1;
       const int e = static_cast<int>(random() % 2200) - 1100;
-      return Make(random() & 1, static_cast<unsigned>(e + freijo::kExtendedBias), nudged | freijo::kIntegerBit);
+      return Make(random() & 1, static_cast<unsigned>(e + freijo::detail::kExtendedBias), nudged | freijo::detail::kIntegerBit);
     }
     default: {
       // Halves of integers: n + 1/2 and neighbours.
       const int e = static_cast<int>(random() % 63);
-      const std::uint64_t s = freijo::kIntegerBit | (random() & (~std::uint64_t{0} << (63 - e)));
+      const std::uint64_t s = freijo::detail::kIntegerBit | (random() & (~std::uint64_t{0} << (63 - e)));
       const std::uint64_t half = e < 63 ? (std::uint64_t{1} << (62 - e)) : 0;
-      return Make(random() & 1, static_cast<unsigned>(e + freijo::kExtendedBias),
+      return Make(random() & 1, static_cast<unsigned>(e + freijo::detail::kExtendedBias),
                   s | half | (random() % 2));
     }
   }
@@ -266,7 +266,7 @@ TEST_F(ExtendedAgainstX87, UnaryOperationsAndConversions) {
     const Extended x = UnaryOperand(random);
     {
       Faults faults = 0;
-      const Extended mine = freijo::RoundToIntegral(x, faults);
+      const Extended mine = freijo::detail::RoundToIntegral(x, faults);
       const auto x87 = x87_witness::RoundToIntegral(x);
       if (mine != x87.value || faults != x87.flags) {
         ++reported;
@@ -277,7 +277,7 @@ TEST_F(ExtendedAgainstX87, UnaryOperationsAndConversions) {
     }
     {
       Faults faults = 0;
-      const auto mine = std::bit_cast<std::uint64_t>(freijo::ToDouble(x, faults));
+      const auto mine = std::bit_cast<std::uint64_t>(freijo::detail::ToDouble(x, faults));
       const auto x87 = x87_witness::ToDouble(x);
       if (mine != x87.bits || faults != x87.flags) {
         ++reported;
@@ -288,7 +288,7 @@ TEST_F(ExtendedAgainstX87, UnaryOperationsAndConversions) {
     }
     {
       Faults faults = 0;
-      const std::int64_t mine = freijo::ToInt64(x, faults);
+      const std::int64_t mine = freijo::detail::ToInt64(x, faults);
       const auto x87 = x87_witness::ToInt64(x);
       if (mine != x87.value || faults != x87.flags) {
         ++reported;
@@ -305,7 +305,7 @@ TEST_F(ExtendedAgainstX87, UnaryOperationsAndConversions) {
         default: break;
       }
       Faults faults = 0;
-      const Extended mine = freijo::FromDouble(std::bit_cast<double>(bits), faults);
+      const Extended mine = freijo::detail::FromDouble(std::bit_cast<double>(bits), faults);
       const auto x87 = x87_witness::FromDouble(bits);
       if (mine != x87.value || faults != x87.flags) {
         ++reported;
@@ -318,7 +318,7 @@ TEST_F(ExtendedAgainstX87, UnaryOperationsAndConversions) {
       const auto value = static_cast<std::int64_t>(random() >> (random() % 64));
       const std::int64_t n = (random() & 1) ? -value : value;
       const auto x87 = x87_witness::FromInt64(n);
-      EXPECT_EQ(Show(freijo::FromInt64(n)), Show(x87.value)) << n;
+      EXPECT_EQ(Show(freijo::detail::FromInt64(n)), Show(x87.value)) << n;
       EXPECT_EQ(x87.flags, 0u);
     }
     cases += 5;
@@ -332,9 +332,9 @@ TEST_F(ExtendedAgainstX87, Comparison) {
   for (int i = 0; i < 500000 && reported < kMaxReported; ++i) {
     Pair pair{AnyOperand(random), AnyOperand(random)};
     if (random() % 4 == 0) pair.b = pair.a;
-    if (random() % 8 == 0) pair.b = freijo::Negate(pair.a);
+    if (random() % 8 == 0) pair.b = freijo::detail::Negate(pair.a);
     Faults faults = 0;
-    const std::partial_ordering mine = freijo::Compare(pair.a, pair.b, faults);
+    const std::partial_ordering mine = freijo::detail::Compare(pair.a, pair.b, faults);
     const int order = mine == std::partial_ordering::unordered ? 2
                       : mine < 0                             ? -1
                       : mine > 0                             ? 1
@@ -353,19 +353,19 @@ TEST_F(ExtendedAgainstX87, Comparison) {
 // operation allows it.
 TEST_F(ExtendedAgainstX87, NamedBoundaries) {
   const Extended max_finite = Make(false, 0x7FFE, ~std::uint64_t{0});
-  const Extended min_normal = Make(false, 1, freijo::kIntegerBit);
-  const Extended max_denormal = Make(false, 0, ~freijo::kIntegerBit);
+  const Extended min_normal = Make(false, 1, freijo::detail::kIntegerBit);
+  const Extended max_denormal = Make(false, 0, ~freijo::detail::kIntegerBit);
   const Extended min_denormal = Make(false, 0, 1);
-  const Extended pseudo_denormal = Make(false, 0, freijo::kIntegerBit | 5);
-  const Extended one = freijo::FromInt64(1), two = freijo::FromInt64(2);
-  const Extended half = Make(false, 16382, freijo::kIntegerBit);
-  const Extended half_ulp_of_one = Make(false, 16383 - 64, freijo::kIntegerBit);
-  const Extended odd_one = Make(false, 16383, freijo::kIntegerBit | 1);
+  const Extended pseudo_denormal = Make(false, 0, freijo::detail::kIntegerBit | 5);
+  const Extended one = freijo::detail::FromInt64(1), two = freijo::detail::FromInt64(2);
+  const Extended half = Make(false, 16382, freijo::detail::kIntegerBit);
+  const Extended half_ulp_of_one = Make(false, 16383 - 64, freijo::detail::kIntegerBit);
+  const Extended odd_one = Make(false, 16383, freijo::detail::kIntegerBit | 1);
   const Extended values[] = {max_finite, min_normal, max_denormal, min_denormal, pseudo_denormal,
-                             one, two, half, half_ulp_of_one, odd_one, freijo::kPositiveZero,
-                             freijo::kNegativeZero, freijo::kPositiveInfinity, freijo::kIndefinite,
-                             freijo::Negate(max_finite), freijo::Negate(min_denormal),
-                             freijo::Negate(pseudo_denormal)};
+                             one, two, half, half_ulp_of_one, odd_one, freijo::detail::kPositiveZero,
+                             freijo::detail::kNegativeZero, freijo::detail::kPositiveInfinity, freijo::detail::kIndefinite,
+                             freijo::detail::Negate(max_finite), freijo::detail::Negate(min_denormal),
+                             freijo::detail::Negate(pseudo_denormal)};
   for (const BinaryOperation& operation : kBinaryOperations) {
     for (const Extended a : values) {
       for (const Extended b : values) {
