@@ -1,30 +1,14 @@
 #include "calc/decimal_form.h"
 
 #include <cassert>
-#include <cstring>
 
 #include "calc/exact_scale.h"
+#include "calc/extended_bits.h"
 #include "calc/scale_pow10.h"
 #include "calc/x87_state.h"
 
+namespace freijo::detail {
 namespace {
-
-struct ExtendedBits {
-  std::uint64_t significand;
-  std::uint16_t sign_exponent;
-};
-
-ExtendedBits BitsOf(long double value) {
-  ExtendedBits bits;
-  static_assert(sizeof(long double) >= 10);
-  std::memcpy(&bits.significand, &value, 8);
-  std::memcpy(&bits.sign_exponent, reinterpret_cast<const char*>(&value) + 8, 2);
-  return bits;
-}
-
-constexpr std::uint64_t kIntegerBit = 0x8000000000000000u;
-constexpr int kExponentBias = 16383;
-constexpr std::uint16_t kExponentField = 0x7FFF;
 
 // Round to an integer under the current rounding (nearest, ties to even).
 inline long double RoundToInteger(long double x) {
@@ -120,18 +104,16 @@ void SetLength(DecimalForm& form, int length) {
   }
 }
 
-}  // namespace
-
-namespace {
-
-DecimalForm Convert(long double value, int precision, int decimals, bool integer_shortcut) {
+// Steps 1 to 5, with steps 3 and 4 in integers where they can be.
+DecimalForm MakeDecimalForm(long double value, int precision, int decimals,
+                            bool integer_shortcut) {
   assert(precision >= 1 && precision <= kDecimalFormDigits);
   assert(decimals == kUnlimitedDecimals ||
          (decimals >= 0 && decimals <= kDecimalFormDigits));
 
   const ExtendedBits bits = BitsOf(value);
-  const int exponent_field = bits.sign_exponent & kExponentField;
-  const bool negative = (bits.sign_exponent & 0x8000) != 0;
+  const int exponent_field = bits.ExponentField();
+  const bool negative = bits.Negative();
 
   DecimalForm form;
   if (exponent_field == 0) return Zero();
@@ -194,9 +176,11 @@ DecimalForm Convert(long double value, int precision, int decimals, bool integer
 }  // namespace
 
 DecimalForm ToDecimalForm(long double value, int precision, int decimals) {
-  return Convert(value, precision, decimals, true);
+  return MakeDecimalForm(value, precision, decimals, true);
 }
 
 DecimalForm ToDecimalFormOnX87(long double value, int precision, int decimals) {
-  return Convert(value, precision, decimals, false);
+  return MakeDecimalForm(value, precision, decimals, false);
 }
+
+}  // namespace freijo::detail

@@ -34,6 +34,8 @@
 
 #include <cstdint>
 
+namespace freijo::detail {
+
 inline constexpr int kDecimalFormDigits = 18;
 inline constexpr std::int16_t kInfinityExponent = 32767;
 inline constexpr std::int16_t kNaNExponent = -32768;
@@ -53,3 +55,5 @@ DecimalForm ToDecimalForm(long double value, int precision, int decimals);
 // The same conversion with every step on the x87, for checking the integer
 // shortcut against it.
 DecimalForm ToDecimalFormOnX87(long double value, int precision, int decimals);
+
+}  // namespace freijo::detail

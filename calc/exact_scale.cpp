@@ -1,11 +1,13 @@
 #include "calc/exact_scale.h"
 
 #include <cassert>
-#include <cstring>
 
+#include "calc/extended_bits.h"
+
+namespace freijo::detail {
 namespace {
 
-using u128 = unsigned __int128;
+__extension__ typedef unsigned __int128 u128;
 
 constexpr std::uint64_t kPow10[kMaxExactScale + 1] = {
     1u,
@@ -30,8 +32,6 @@ constexpr std::uint64_t kPow10[kMaxExactScale + 1] = {
     10000000000000000000u,
 };
 
-constexpr std::uint64_t kTopBit = std::uint64_t{1} << 63;
-
 // Division of a 128-bit number by a normalised 64-bit divisor d with its
 // precomputed reciprocal v = floor((2^128 - 1) / d) - 2^64 (Möller and
 // Granlund, "Improved division by invariant integers", 2011): two
@@ -45,7 +45,7 @@ struct Reciprocal {
 
 constexpr Reciprocal MakeReciprocal(std::uint64_t d) {
   int t = 0;
-  while (((d << t) & kTopBit) == 0) ++t;
+  while (((d << t) >> 63) == 0) ++t;
   const std::uint64_t normalised = d << t;
   const u128 all_ones = ~static_cast<u128>(0);
   return {normalised, t, static_cast<std::uint64_t>(all_ones / normalised)};
@@ -94,7 +94,7 @@ void RoundUpIf(bool above_half, bool at_half, ExactExtended& x) {
   if (above_half || (at_half && (x.significand & 1))) {
     ++x.significand;
     if (x.significand == 0) {
-      x.significand = kTopBit;
+      x.significand = kIntegerBit;
       ++x.exponent;
     }
   }
@@ -135,22 +135,18 @@ ExactExtended NearestScaledInteger(std::uint64_t integer, int n) {
   std::uint64_t remainder;
   const std::uint64_t quotient = DivideWithReciprocal(high, low, r, remainder);
   ExactExtended x{quotient, t - shift - k};
-  assert(quotient & kTopBit);
+  assert(quotient & kIntegerBit);
   RoundUpIf(remainder > divisor - remainder, remainder == divisor - remainder, x);
   return x;
 }
 
 long double ToLongDouble(ExactExtended x, bool negative) {
-  const int biased = x.exponent + 63 + 16383;
-  assert(x.significand & kTopBit);
-  assert(biased > 0 && biased < 0x7FFF);
-  const std::uint64_t sign_exponent =
-      static_cast<std::uint64_t>(biased) | (negative ? 0x8000u : 0u);
-  // One 16-byte store, so the 10-byte load that follows can be forwarded
-  // from it rather than waiting for two partial stores to retire.
-  const u128 image = (static_cast<u128>(sign_exponent) << 64) | x.significand;
-  static_assert(sizeof(long double) == sizeof(u128));
-  long double value;
-  std::memcpy(&value, &image, sizeof value);
-  return value;
+  const int biased = x.exponent + 63 + kExponentBias;
+  assert(x.significand & kIntegerBit);
+  assert(biased > 0 && biased < kExponentField);
+  const auto sign_exponent =
+      static_cast<std::uint16_t>(biased | (negative ? kSignBit : 0));
+  return FromBits(sign_exponent, x.significand);
 }
+
+}  // namespace freijo::detail

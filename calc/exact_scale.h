@@ -14,6 +14,8 @@
 
 #include <cstdint>
 
+namespace freijo::detail {
+
 inline constexpr int kMaxExactScale = 19;
 
 // A finite positive extended value as significand (integer bit set) and
@@ -29,3 +31,5 @@ ExactExtended NearestScaledInteger(std::uint64_t integer, int n);
 
 // Builds the extended value; the exponent must lie in the normal range.
 long double ToLongDouble(ExactExtended x, bool negative);
+
+}  // namespace freijo::detail

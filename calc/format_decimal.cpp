@@ -6,6 +6,7 @@
 #include "calc/errors.h"
 #include "calc/number_separators.h"
 
+namespace freijo::detail {
 namespace {
 
 constexpr std::size_t kMaxPatternLength = 224;
@@ -103,8 +104,10 @@ void WriteFixedForm(Writer& out, const DecimalForm& form, const Pattern& pattern
 }
 
 }  // namespace
+}  // namespace freijo::detail
 
 std::string FormatDecimal(std::string_view pattern_text, long double value) {
+  using namespace freijo::detail;
   if (pattern_text.size() > kMaxPatternLength)
     throw EConvertError("Format string too long");
   Pattern pattern{1, 2};  // "0.00", the program's own, needs no reading

@@ -12,6 +12,7 @@
 #include "calc/scale_pow10.h"
 #include "calc/x87_state.h"
 
+namespace freijo::detail {
 namespace {
 
 // The digit values as extended constants, so that adding one is a single
@@ -105,11 +106,11 @@ bool OnlySpacesLeft(const char* p, const char* end) {
 }
 
 // Reads the number from `p` (past the lead) with `separator` as the
-// decimal separator. Returns false when the text is refused. The x87 is
-// used, under its own scope, only where an integer shortcut cannot give the
-// same bits.
-bool Convert(const char* p, const char* end, bool negative, char separator,
-             long double& result) {
+// decimal separator, by the whole grammar. Returns false when the text is
+// refused. The x87 is used, under its own scope, only where an integer
+// shortcut cannot give the same bits.
+bool ReadNumber(const char* p, const char* end, bool negative, char separator,
+                long double& result) {
   std::optional<x87::ComputingScope> scope;
   DigitAccumulator accumulator(scope);
   const char* const whole_start = p;
@@ -183,10 +184,10 @@ bool Convert(const char* p, const char* end, bool negative, char separator,
 // digits with or without the separator among them, spaces, and no
 // exponent. Up to 19 digits the accumulator is an exact integer, and the
 // scale (minus the fraction digits) is within the integer shortcut's range,
-// so the value is the one Convert gives. Returns false, having decided
-// nothing, for any other text; Convert then reads it from the same place.
-bool ConvertShort(const char* p, const char* end, bool negative, char separator,
-                  long double& result) {
+// so the value is the one ReadNumber gives. Returns false, having decided
+// nothing, for any other text; ReadNumber then reads it from the same place.
+bool ReadShortNumber(const char* p, const char* end, bool negative,
+                     char separator, long double& result) {
   std::uint64_t whole = 0;
   int digits = 0, fraction_digits = 0;
   bool separator_seen = false;
@@ -210,14 +211,18 @@ bool ConvertShort(const char* p, const char* end, bool negative, char separator,
 }
 
 }  // namespace
+}  // namespace freijo::detail
 
 long double ParseDecimal(std::string_view text) {
+  using namespace freijo::detail;
   const char separator = DecimalSeparator;
   long double result = 0;
   const char* const end = text.data() + text.size();
   const Lead lead = ReadLead(text.data(), end);
-  if (ConvertShort(lead.number, end, lead.negative, separator, result)) return result;
-  const bool accepted = Convert(lead.number, end, lead.negative, separator, result);
+  if (ReadShortNumber(lead.number, end, lead.negative, separator, result))
+    return result;
+  const bool accepted =
+      ReadNumber(lead.number, end, lead.negative, separator, result);
   if (!accepted) {
     std::string message;
     message.reserve(text.size() + 40);

@@ -6,6 +6,8 @@
 // kPow10Small[a], kPow10Middle[b - 1] (b > 0) and kPow10Large[c - 1] (c > 0).
 #pragma once
 
+namespace freijo::detail {
+
 // 10^a, a = 0..31
 inline constexpr long double kPow10Small[32] = {
     0x1p+0L,  // 1e0
@@ -73,3 +75,5 @@ inline constexpr long double kPow10Large[9] = {
     0xC46052028A20979Bp+13543L,  // 1e4096
     0xAE3511626ED559F0p+15244L,  // 1e4608
 };
+
+}  // namespace freijo::detail

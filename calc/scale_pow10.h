@@ -13,6 +13,8 @@
 
 #include "calc/pow10_tables.h"
 
+namespace freijo::detail {
+
 inline constexpr int kMaxScaleMagnitude = 5119;
 
 inline long double ScaleByPow10(long double x, int n) {
@@ -30,3 +32,5 @@ inline long double ScaleByPow10(long double x, int n) {
   }
   return x;
 }
+
+}  // namespace freijo::detail

@@ -41,6 +41,12 @@ constexpr std::uint16_t ComputingControlWord(std::uint16_t cw) {
       kRoundNearest | kAllMasks);
 }
 
+// The setting the whole program runs with: every fault masked, 64-bit
+// significand, round to nearest. Faults are found by testing the flags, so
+// none may ever trap (a trap would fire inside Qt or the C library too).
+inline constexpr std::uint16_t kRunControlWord = 0x037F;
+static_assert(ComputingControlWord(kRunControlWord) == kRunControlWord);
+
 inline std::uint16_t ControlWord() {
   std::uint16_t cw;
   asm volatile("fnstcw %0" : "=m"(cw) : : "memory");
@@ -58,6 +64,13 @@ inline std::uint16_t StatusWord() {
 }
 
 inline void ClearFlags() { asm volatile("fnclex" : : : "memory"); }
+
+// A clean unit in the program's own setting: no flag raised, and
+// kRunControlWord.
+inline void EnterRunSetting() {
+  ClearFlags();
+  LoadControlWord(kRunControlWord);
+}
 
 // Sets the status word's flag bits (kStatusFlagBits) to exactly `flags`.
 // Slow (a whole environment store and load); for the rare caller that had

@@ -35,6 +35,7 @@
 #include <string_view>
 
 #include "calc/errors.h"
+#include "calc/extended_bits.h"
 #include "calc/format_decimal.h"
 #include "calc/number_separators.h"
 #include "calc/parse_decimal.h"
@@ -52,26 +53,19 @@ struct Value {
 };
 
 Value Decode(const std::uint8_t* p) {
+  using namespace freijo::detail;
   Value v;
   std::memset(&v.x, 0, sizeof v.x);
   std::memcpy(&v.x, p, 10);
-  std::uint64_t significand;
-  std::memcpy(&significand, p, 8);
-  const unsigned sign_exponent = p[8] | (p[9] << 8);
-  const unsigned exponent = sign_exponent & 0x7FFF;
-  v.negative = sign_exponent & 0x8000;
-  const bool integer_bit = significand >> 63;
-  if (exponent == 0)
+  const ExtendedBits bits = BitsOf(v.x);
+  v.negative = bits.Negative();
+  if (bits.ExponentField() == 0)
     v.kind = Kind::kZero;
-  else if (exponent == 0x7FFF)
-    v.kind = significand == (std::uint64_t{1} << 63) ? Kind::kInfinity
-                                                      : Kind::kNaN;
+  else if (bits.ExponentField() == kExponentField)
+    v.kind = bits.significand == kIntegerBit ? Kind::kInfinity : Kind::kNaN;
   else
-    v.kind = integer_bit ? Kind::kFinite : Kind::kNaN;
-  char text[32];
-  std::snprintf(text, sizeof text, "%04X:%016llX", sign_exponent,
-                static_cast<unsigned long long>(significand));
-  v.bits = text;
+    v.kind = (bits.significand & kIntegerBit) != 0 ? Kind::kFinite : Kind::kNaN;
+  v.bits = BitsText(v.x);
   return v;
 }
 
@@ -230,9 +224,10 @@ void CheckOtherPattern(const Value& v, std::string_view pattern,
     const bool shaped =
         sep != std::string_view::npos && AllDigits(s.substr(0, sep)) &&
         sep >= static_cast<std::size_t>(p.integer_places) &&
-        (p.decimals == 0 ? sep == s.size()
-                         : s.size() == sep + 1 + p.decimals &&
-                               AllDigits(s.substr(sep + 1)));
+        (p.decimals == 0
+             ? sep == s.size()
+             : s.size() == sep + 1 + static_cast<std::size_t>(p.decimals) &&
+                   AllDigits(s.substr(sep + 1)));
     if (!shaped)
       fuzz::Fail("a digit-places pattern is written as it asks",
                  context + "\n  pattern: '" + fuzz::Escaped(pattern) + "'");

@@ -31,7 +31,8 @@ inline char UseSeparatorFrom(std::uint8_t selector) {
 inline std::string Escaped(std::string_view bytes) {
   constexpr std::size_t kShown = 160;
   std::string out;
-  auto put = [&out](unsigned char c) {
+  auto put = [&out](char byte) {
+    const auto c = static_cast<unsigned char>(byte);
     if (c == '\\' || c == '\'') {
       out += '\\';
       out += static_cast<char>(c);
@@ -44,11 +45,11 @@ inline std::string Escaped(std::string_view bytes) {
     }
   };
   if (bytes.size() <= 2 * kShown) {
-    for (unsigned char c : bytes) put(c);
+    for (char c : bytes) put(c);
   } else {
-    for (unsigned char c : bytes.substr(0, kShown)) put(c);
+    for (char c : bytes.substr(0, kShown)) put(c);
     out += "...(" + std::to_string(bytes.size() - 2 * kShown) + " bytes)...";
-    for (unsigned char c : bytes.substr(bytes.size() - kShown)) put(c);
+    for (char c : bytes.substr(bytes.size() - kShown)) put(c);
   }
   return out;
 }
@@ -60,12 +61,9 @@ inline std::string Escaped(std::string_view bytes) {
   std::abort();
 }
 
-// The one setting the oracles compute with: faults masked, 64-bit
-// significand, round to nearest, no flags raised.
-inline void OracleState() {
-  x87::LoadControlWord(0x037F);
-  x87::ClearFlags();
-}
+// The one setting the oracles compute with: the program's own, no flags
+// raised.
+inline void OracleState() { x87::EnterRunSetting(); }
 
 // MXCSR without its sticky flags: the SSE rounding, masks, FZ and DAZ.
 inline std::uint32_t SseMode() { return _mm_getcsr() & 0xFFC0u; }

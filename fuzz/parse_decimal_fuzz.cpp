@@ -19,12 +19,13 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <string_view>
 
 #include "calc/errors.h"
+#include "calc/extended_bits.h"
 #include "calc/number_separators.h"
 #include "calc/parse_decimal.h"
 #include "decimal_grammar.h"
@@ -32,18 +33,11 @@
 
 namespace {
 
-std::string Bits(long double x) {
-  unsigned char b[10];
-  std::memcpy(b, &x, 10);
-  char text[24];
-  std::snprintf(text, sizeof text, "%02X%02X:%02X%02X%02X%02X%02X%02X%02X%02X",
-                b[9], b[8], b[7], b[6], b[5], b[4], b[3], b[2], b[1], b[0]);
-  return text;
-}
+using freijo::detail::BitsText;
 
 std::string Show(long double x) {
   char text[64];
-  std::snprintf(text, sizeof text, "%.21Lg [%s]", x, Bits(x).c_str());
+  std::snprintf(text, sizeof text, "%.21Lg [%s]", x, BitsText(x).c_str());
   return text;
 }
 
@@ -85,7 +79,7 @@ void CheckAccepted(std::string_view text, char separator,
   }
   const long double expected = Strtold(text, separator);
   if (t.significant <= 19 && t.scale >= -27 && t.scale <= 27) {
-    if (Bits(value) != Bits(expected))
+    if (BitsText(value) != BitsText(expected))
       fuzz::Fail("up to 19 digits and scale +-27 give strtold's value",
                  input + "\n  ParseDecimal: " + Show(value) +
                      "\n  strtold:      " + Show(expected));

@@ -11,19 +11,32 @@
 #   FUZZ_SECONDS=20 fuzz/run.sh parse_decimal
 set -uo pipefail
 
-cd "$(dirname "$0")/.."
-root=$PWD
+cd "$(dirname "$0")/.." || { echo "fuzz: cannot enter the source tree" >&2; exit 1; }
 seconds=${FUZZ_SECONDS:-60}
 seed=${FUZZ_SEED:-20261215}
-targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(parse_decimal format_decimal breaking_load)
-
-# Longest input each target is given: the seeds hold texts of 5000 digits;
-# FormatDecimal takes a 10-byte value and a pattern of up to 300 bytes.
-declare -A max_len=([parse_decimal]=8192 [format_decimal]=313 [breaking_load]=8192)
-declare -A dict=([parse_decimal]=fuzz/decimal.dict [breaking_load]=fuzz/decimal.dict)
 
 cmake --preset fuzz >/dev/null || { echo "fuzz: configure failed" >&2; exit 1; }
+
+# The targets, each with the longest input it is given and its dictionary,
+# as fuzz/CMakeLists.txt lists them.
+list=build/fuzz/fuzz/targets.txt
+[ -r "$list" ] || { echo "fuzz: configure wrote no $list" >&2; exit 1; }
+declare -A max_len=() dict=()
+known=()
+while read -r name length dictionary; do
+  [[ -z $name || $name == \#* ]] && continue
+  known+=("$name")
+  max_len[$name]=$length
+  [ "$dictionary" = - ] || dict[$name]=$dictionary
+done <"$list"
+
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=("${known[@]}")
+for t in "${targets[@]}"; do
+  [ -n "${max_len[$t]:-}" ] ||
+    { echo "fuzz: no target $t (known: ${known[*]})" >&2; exit 2; }
+done
+
 build_targets=()
 for t in "${targets[@]}"; do build_targets+=("fuzz_$t"); done
 cmake --build --preset fuzz --target "${build_targets[@]}" -j"$(nproc)" >/dev/null ||

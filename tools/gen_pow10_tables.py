@@ -46,12 +46,16 @@ def main():
 // Scaling by 10^m with 0 <= m < 5120 splits m = a + 32*b + 512*c and uses
 // kPow10Small[a], kPow10Middle[b - 1] (b > 0) and kPow10Large[c - 1] (c > 0).
 #pragma once
+
+namespace freijo::detail {
 """)
     print(table("kPow10Small", range(0, 32), "10^a, a = 0..31"))
     print()
     print(table("kPow10Middle", range(32, 481, 32), "10^(32*b), b = 1..15"))
     print()
     print(table("kPow10Large", range(512, 4609, 512), "10^(512*c), c = 1..9"))
+    print()
+    print("}  // namespace freijo::detail")
 
 
 if __name__ == "__main__":

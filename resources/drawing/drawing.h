@@ -26,27 +26,28 @@ QString checkRigJpeg(const QByteArray& jpeg);
 // in pixels; throws std::invalid_argument for a letter the alphabet lacks.
 class Canvas;
 int letteringWidth(std::u16string_view word);
-int drawLettering(Canvas& canvas, std::u16string_view word, int centreX, int baseline);
+int drawLettering(Canvas& canvas, std::u16string_view word, int centreX,
+                  int baseline);
 
 // Minimal pixel-exact painting on top of QPainter: every primitive covers
 // exactly the inclusive pixel range it is given, whatever QPainter's own
 // conventions for pen ends would do at this size.
 class Canvas {
-public:
-    explicit Canvas(QImage& image);
+ public:
+  explicit Canvas(QImage& image);
 
-    void dot(int x, int y);
-    void clear(int x, int y);
-    void hline(int x0, int x1, int y);
-    void vline(int x, int y0, int y1);
-    void block(int x0, int y0, int x1, int y1);
-    void clearBlock(int x0, int y0, int x1, int y1);
-    void frame(int x0, int y0, int x1, int y1);
-    // Bresenham line, both end pixels included.
-    void line(int x0, int y0, int x1, int y1);
+  void dot(int x, int y);
+  void clear(int x, int y);
+  void hline(int x0, int x1, int y);
+  void vline(int x, int y0, int y1);
+  void block(int x0, int y0, int x1, int y1);
+  void clearBlock(int x0, int y0, int x1, int y1);
+  void frame(int x0, int y0, int x1, int y1);
+  // Bresenham line, both end pixels included.
+  void line(int x0, int y0, int x1, int y1);
 
-private:
-    QPainter painter_;
+ private:
+  QPainter painter_;
 };
 
 // The icon: 32 x 32 palette indices, 0..15 in the 16-colour Windows palette,
@@ -54,14 +55,9 @@ private:
 inline constexpr int kIconSize = 32;
 inline constexpr int kTransparent = -1;
 int iconIndex(int x, int y);
-QRgb paletteColour(int index);
 
-QByteArray encodeIco();
 // Indexed PNG images of the icon: `scale` 1 gives 32 x 32, 8 gives 256 x 256.
 QImage iconImage(int scale);
 QByteArray encodePng(const QImage& image);
 
-// Empty when `ico` decodes (through Qt's own reader) to exactly the icon.
-QString checkIco(const QByteArray& ico);
-
-} // namespace drawing
+}  // namespace drawing

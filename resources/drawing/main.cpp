@@ -1,6 +1,8 @@
 // draw_resources: draws the rig picture and the application icon and writes
 // them into the resources folder, or with --check verifies that the files
-// there are exactly what it draws.
+// there show exactly what it draws: the same pixels once decoded. The
+// encoded bytes are not compared, since they follow the encoder's version
+// (Huffman tables, zlib's choices) while the picture does not.
 //
 //   draw_resources RESOURCES_DIR
 //   draw_resources --check RESOURCES_DIR
@@ -18,107 +20,137 @@
 namespace {
 
 struct Output {
-    QString name;
-    QByteArray bytes;
-    // Verifies the encoded bytes; empty when they are right.
-    std::function<QString(const QByteArray&)> check;
+  QString name;
+  QByteArray bytes;
+  // Verifies the encoded bytes; empty when they are right.
+  std::function<QString(const QByteArray&)> check;
 };
 
-QString checkIconPng(const QByteArray& png, int scale)
-{
-    const QImage decoded = QImage::fromData(png, "png");
-    const QImage want = drawing::iconImage(scale).convertToFormat(QImage::Format_ARGB32);
-    if (decoded.isNull() || decoded.size() != want.size())
-        return "does not decode to the icon's size";
-    if (!decoded.hasAlphaChannel())
-        return "has no transparency";
-    const QImage got = decoded.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < want.height(); ++y)
-        for (int x = 0; x < want.width(); ++x) {
-            const QRgb w = want.pixel(x, y), g = got.pixel(x, y);
-            if (qAlpha(w) == 0 ? qAlpha(g) != 0 : g != w)
-                return QString("pixel %1,%2 differs from the icon").arg(x).arg(y);
-        }
-    return {};
+QString checkIconPng(const QByteArray& png, int scale) {
+  const QImage decoded = QImage::fromData(png, "png");
+  const QImage want =
+      drawing::iconImage(scale).convertToFormat(QImage::Format_ARGB32);
+  if (decoded.isNull() || decoded.size() != want.size())
+    return "does not decode to the icon's size";
+  if (!decoded.hasAlphaChannel()) return "has no transparency";
+  const QImage got = decoded.convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < want.height(); ++y)
+    for (int x = 0; x < want.width(); ++x) {
+      const QRgb w = want.pixel(x, y), g = got.pixel(x, y);
+      if (qAlpha(w) == 0 ? qAlpha(g) != 0 : g != w)
+        return QString("pixel %1,%2 differs from the icon").arg(x).arg(y);
+    }
+  return {};
 }
 
-std::vector<Output> drawAll()
-{
-    std::vector<Output> out;
-    out.push_back({"rig.jpg", drawing::encodeRigJpeg(drawing::drawRig()), drawing::checkRigJpeg});
-    out.push_back({"mainicon.ico", drawing::encodeIco(), drawing::checkIco});
-    out.push_back({"mainicon.png", drawing::encodePng(drawing::iconImage(1)),
-                   [](const QByteArray& b) { return checkIconPng(b, 1); }});
-    out.push_back({"freijo-256.png", drawing::encodePng(drawing::iconImage(8)),
-                   [](const QByteArray& b) { return checkIconPng(b, 8); }});
-    return out;
+// Empty when both files decode to the same size and the same pixels.
+QString compareDecoded(const QByteArray& committed, const QByteArray& fresh) {
+  const QImage was = QImage::fromData(committed);
+  const QImage now = QImage::fromData(fresh);
+  if (was.isNull()) return "does not decode";
+  if (now.isNull()) return "the fresh drawing does not decode";
+  if (was.size() != now.size())
+    return QString("is %1x%2, a fresh drawing %3x%4")
+        .arg(was.width())
+        .arg(was.height())
+        .arg(now.width())
+        .arg(now.height());
+  const QImage a = was.convertToFormat(QImage::Format_ARGB32);
+  const QImage b = now.convertToFormat(QImage::Format_ARGB32);
+  int differing = 0;
+  QString first;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x)
+      if (a.pixel(x, y) != b.pixel(x, y) && differing++ == 0)
+        first = QString("%1,%2 is %3, a fresh drawing %4")
+                    .arg(x)
+                    .arg(y)
+                    .arg(a.pixel(x, y), 8, 16, QChar('0'))
+                    .arg(b.pixel(x, y), 8, 16, QChar('0'));
+  if (differing == 0) return {};
+  return QString("%1 pixels differ from a fresh drawing; the first, %2")
+      .arg(differing)
+      .arg(first);
 }
 
-int usage()
-{
-    std::fprintf(stderr, "usage: draw_resources [--check] RESOURCES_DIR\n");
+std::vector<Output> drawAll() {
+  std::vector<Output> out;
+  out.push_back({"rig.jpg", drawing::encodeRigJpeg(drawing::drawRig()),
+                 drawing::checkRigJpeg});
+  out.push_back({"mainicon.png", drawing::encodePng(drawing::iconImage(1)),
+                 [](const QByteArray& b) { return checkIconPng(b, 1); }});
+  out.push_back({"freijo-256.png", drawing::encodePng(drawing::iconImage(8)),
+                 [](const QByteArray& b) { return checkIconPng(b, 8); }});
+  return out;
+}
+
+int usage() {
+  std::fprintf(stderr, "usage: draw_resources [--check] RESOURCES_DIR\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  QStringList args = app.arguments();
+  args.removeFirst();
+  const bool checkOnly = !args.isEmpty() && args.first() == "--check";
+  if (checkOnly) args.removeFirst();
+  if (args.size() != 1) return usage();
+  const QDir dir(args.first());
+  if (!dir.exists()) {
+    std::fprintf(stderr, "draw_resources: no folder %s\n",
+                 qPrintable(args.first()));
     return 2;
-}
+  }
 
-} // namespace
+  std::vector<Output> outputs;
+  try {
+    outputs = drawAll();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "draw_resources: %s\n", e.what());
+    return 1;
+  }
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    QStringList args = app.arguments();
-    args.removeFirst();
-    const bool checkOnly = !args.isEmpty() && args.first() == "--check";
-    if (checkOnly)
-        args.removeFirst();
-    if (args.size() != 1)
-        return usage();
-    const QDir dir(args.first());
-    if (!dir.exists()) {
-        std::fprintf(stderr, "draw_resources: no folder %s\n", qPrintable(args.first()));
-        return 2;
+  int failures = 0;
+  for (const Output& o : outputs) {
+    // Nothing is written unless every output passes: a half-regenerated
+    // set would be worse than the old one.
+    if (const QString problem = o.check(o.bytes); !problem.isEmpty()) {
+      std::fprintf(stderr, "draw_resources: %s: %s\n", qPrintable(o.name),
+                   qPrintable(problem));
+      ++failures;
     }
+  }
+  if (failures) return 1;
 
-    std::vector<Output> outputs;
-    try {
-        outputs = drawAll();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "draw_resources: %s\n", e.what());
-        return 1;
+  for (const Output& o : outputs) {
+    const QString path = dir.filePath(o.name);
+    QFile file(path);
+    if (checkOnly) {
+      if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "draw_resources: cannot read %s\n",
+                     qPrintable(path));
+        ++failures;
+      } else if (const QString difference =
+                     compareDecoded(file.readAll(), o.bytes);
+                 !difference.isEmpty()) {
+        std::fprintf(stderr, "draw_resources: %s %s\n", qPrintable(path),
+                     qPrintable(difference));
+        ++failures;
+      }
+      continue;
     }
-
-    int failures = 0;
-    for (const Output& o : outputs) {
-        // Nothing is written unless every output passes: a half-regenerated
-        // set would be worse than the old one.
-        if (const QString problem = o.check(o.bytes); !problem.isEmpty()) {
-            std::fprintf(stderr, "draw_resources: %s: %s\n", qPrintable(o.name), qPrintable(problem));
-            ++failures;
-        }
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(o.bytes) != o.bytes.size() || !file.flush()) {
+      std::fprintf(stderr, "draw_resources: cannot write %s\n",
+                   qPrintable(path));
+      ++failures;
+      continue;
     }
-    if (failures)
-        return 1;
-
-    for (const Output& o : outputs) {
-        const QString path = dir.filePath(o.name);
-        QFile file(path);
-        if (checkOnly) {
-            if (!file.open(QIODevice::ReadOnly)) {
-                std::fprintf(stderr, "draw_resources: cannot read %s\n", qPrintable(path));
-                ++failures;
-            } else if (file.readAll() != o.bytes) {
-                std::fprintf(stderr, "draw_resources: %s differs from a fresh drawing\n",
-                             qPrintable(path));
-                ++failures;
-            }
-            continue;
-        }
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-            || file.write(o.bytes) != o.bytes.size() || !file.flush()) {
-            std::fprintf(stderr, "draw_resources: cannot write %s\n", qPrintable(path));
-            ++failures;
-            continue;
-        }
-        std::printf("%s: %lld bytes\n", qPrintable(path), static_cast<long long>(o.bytes.size()));
-    }
-    return failures ? 1 : 0;
+    std::printf("%s: %lld bytes\n", qPrintable(path),
+                static_cast<long long>(o.bytes.size()));
+  }
+  return failures ? 1 : 0;
 }

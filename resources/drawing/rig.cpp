@@ -12,9 +12,8 @@
 
 namespace drawing {
 
-Canvas::Canvas(QImage& image) : painter_(&image)
-{
-    painter_.setRenderHint(QPainter::Antialiasing, false);
+Canvas::Canvas(QImage& image) : painter_(&image) {
+  painter_.setRenderHint(QPainter::Antialiasing, false);
 }
 
 void Canvas::dot(int x, int y) { block(x, y, x, y); }
@@ -22,43 +21,38 @@ void Canvas::clear(int x, int y) { clearBlock(x, y, x, y); }
 void Canvas::hline(int x0, int x1, int y) { block(x0, y, x1, y); }
 void Canvas::vline(int x, int y0, int y1) { block(x, y0, x, y1); }
 
-void Canvas::block(int x0, int y0, int x1, int y1)
-{
-    painter_.fillRect(x0, y0, x1 - x0 + 1, y1 - y0 + 1, Qt::black);
+void Canvas::block(int x0, int y0, int x1, int y1) {
+  painter_.fillRect(x0, y0, x1 - x0 + 1, y1 - y0 + 1, Qt::black);
 }
 
-void Canvas::clearBlock(int x0, int y0, int x1, int y1)
-{
-    painter_.fillRect(x0, y0, x1 - x0 + 1, y1 - y0 + 1, Qt::white);
+void Canvas::clearBlock(int x0, int y0, int x1, int y1) {
+  painter_.fillRect(x0, y0, x1 - x0 + 1, y1 - y0 + 1, Qt::white);
 }
 
-void Canvas::frame(int x0, int y0, int x1, int y1)
-{
-    hline(x0, x1, y0);
-    hline(x0, x1, y1);
-    vline(x0, y0, y1);
-    vline(x1, y0, y1);
+void Canvas::frame(int x0, int y0, int x1, int y1) {
+  hline(x0, x1, y0);
+  hline(x0, x1, y1);
+  vline(x0, y0, y1);
+  vline(x1, y0, y1);
 }
 
-void Canvas::line(int x0, int y0, int x1, int y1)
-{
-    const int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
-    const int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
-    int err = dx + dy;
-    for (;;) {
-        dot(x0, y0);
-        if (x0 == x1 && y0 == y1)
-            break;
-        const int e2 = 2 * err;
-        if (e2 >= dy) {
-            err += dy;
-            x0 += sx;
-        }
-        if (e2 <= dx) {
-            err += dx;
-            y0 += sy;
-        }
+void Canvas::line(int x0, int y0, int x1, int y1) {
+  const int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
+  const int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
+  int err = dx + dy;
+  for (;;) {
+    dot(x0, y0);
+    if (x0 == x1 && y0 == y1) break;
+    const int e2 = 2 * err;
+    if (e2 >= dy) {
+      err += dy;
+      x0 += sx;
     }
+    if (e2 <= dx) {
+      err += dx;
+      y0 += sy;
+    }
+  }
 }
 
 namespace {
@@ -71,122 +65,114 @@ constexpr int kJpegQuality = 90;
 
 // The wood's fill: sparse staggered dots. The phase is taken from the picture's
 // own coordinates so batten and base show the same texture.
-void dottedFill(Canvas& c, int x0, int y0, int x1, int y1)
-{
-    for (int y = y0; y <= y1; ++y) {
-        if (y % 2 != 0)
-            continue;
-        const int shift = (y / 2) % 2 * 2;
-        for (int x = x0; x <= x1; ++x)
-            if ((x + shift) % 4 == 0)
-                c.dot(x, y);
-    }
+void dottedFill(Canvas& c, int x0, int y0, int x1, int y1) {
+  for (int y = y0; y <= y1; ++y) {
+    if (y % 2 != 0) continue;
+    const int shift = (y / 2) % 2 * 2;
+    for (int x = x0; x <= x1; ++x)
+      if ((x + shift) % 4 == 0) c.dot(x, y);
+  }
 }
 
 // An upright bar with semicircular ends, drawn opaque so that whatever lies
 // behind it is covered. The outline is every inside pixel that touches an
 // outside one edge-on, which keeps it one pixel thin and unbroken.
-void roundedUpright(Canvas& c, int left, int top, int width, int bottom)
-{
-    const double r = width / 2.0;
-    const double cx = left + r;
-    const double capTop = top + r;
-    const double capBottom = bottom + 1 - r;
-    auto inside = [&](int x, int y) {
-        if (x < left || x >= left + width || y < top || y > bottom)
-            return false;
-        const double px = x + 0.5, py = y + 0.5;
-        double dy = 0.0;
-        if (py < capTop)
-            dy = capTop - py;
-        else if (py > capBottom)
-            dy = py - capBottom;
-        const double dx = px - cx;
-        return dx * dx + dy * dy <= r * r;
-    };
-    for (int y = top; y <= bottom; ++y)
-        for (int x = left; x < left + width; ++x) {
-            if (!inside(x, y))
-                continue;
-            const bool edge = !inside(x - 1, y) || !inside(x + 1, y)
-                || !inside(x, y - 1) || !inside(x, y + 1);
-            if (edge)
-                c.dot(x, y);
-            else
-                c.clear(x, y);
-        }
+void roundedUpright(Canvas& c, int left, int top, int width, int bottom) {
+  const double r = width / 2.0;
+  const double cx = left + r;
+  const double capTop = top + r;
+  const double capBottom = bottom + 1 - r;
+  auto inside = [&](int x, int y) {
+    if (x < left || x >= left + width || y < top || y > bottom) return false;
+    const double px = x + 0.5, py = y + 0.5;
+    double dy = 0.0;
+    if (py < capTop)
+      dy = capTop - py;
+    else if (py > capBottom)
+      dy = py - capBottom;
+    const double dx = px - cx;
+    return dx * dx + dy * dy <= r * r;
+  };
+  for (int y = top; y <= bottom; ++y)
+    for (int x = left; x < left + width; ++x) {
+      if (!inside(x, y)) continue;
+      const bool edge = !inside(x - 1, y) || !inside(x + 1, y) ||
+                        !inside(x, y - 1) || !inside(x, y + 1);
+      if (edge)
+        c.dot(x, y);
+      else
+        c.clear(x, y);
+    }
 }
 
 // Diagonal hatching whose lines crowd together towards the right: the gap
 // shrinks from `gapLeft` to `gapRight` columns across the strip. Whole-pixel
 // gaps, rounded once per line, so that they only ever shrink; fractional
 // steps would alternate between two widths and read as uneven.
-void taperedHatching(Canvas& c, int x0, int y0, int x1, int y1, int gapLeft, int gapRight)
-{
-    const int rise = y1 - y0;
-    for (int start = x0 - rise; start <= x1;) {
-        for (int k = 0; k <= rise; ++k) {
-            const int x = start + k;
-            if (x >= x0 && x <= x1)
-                c.dot(x, y1 - k);
-        }
-        const double along = std::clamp((start + rise / 2.0 - x0) / double(x1 - x0), 0.0, 1.0);
-        start += int(std::lround(gapLeft + (gapRight - gapLeft) * along));
+void taperedHatching(Canvas& c, int x0, int y0, int x1, int y1, int gapLeft,
+                     int gapRight) {
+  const int rise = y1 - y0;
+  for (int start = x0 - rise; start <= x1;) {
+    for (int k = 0; k <= rise; ++k) {
+      const int x = start + k;
+      if (x >= x0 && x <= x1) c.dot(x, y1 - k);
     }
+    const double along =
+        std::clamp((start + rise / 2.0 - x0) / double(x1 - x0), 0.0, 1.0);
+    start += int(std::lround(gapLeft + (gapRight - gapLeft) * along));
+  }
 }
 
-int centreForLeft(std::u16string_view word, int left)
-{
-    return left + (letteringWidth(word) - 1) / 2;
+int centreForLeft(std::u16string_view word, int left) {
+  return left + (letteringWidth(word) - 1) / 2;
 }
 
-} // namespace
+}  // namespace
 
-QImage drawRig()
-{
-    QImage image(kRigWidth, kRigHeight, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    {
-        Canvas c(image);
+QImage drawRig() {
+  QImage image(kRigWidth, kRigHeight, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  {
+    Canvas c(image);
 
-        drawLettering(c, u"CARGA", 102, 9);
+    drawLettering(c, u"CARGA", 102, 9);
 
-        // The load: a hollow arrow whose tip rests on the batten at mid-span.
-        c.hline(98, 108, 15);
-        c.vline(98, 15, 77);
-        c.vline(108, 15, 77);
-        c.hline(93, 98, 77);
-        c.hline(108, 113, 77);
-        c.line(93, 77, 103, 91);
-        c.line(113, 77, 103, 91);
+    // The load: a hollow arrow whose tip rests on the batten at mid-span.
+    c.hline(98, 108, 15);
+    c.vline(98, 15, 77);
+    c.vline(108, 15, 77);
+    c.hline(93, 98, 77);
+    c.hline(108, 113, 77);
+    c.line(93, 77, 103, 91);
+    c.line(113, 77, 103, 91);
 
-        drawLettering(c, u"SARRAFO", centreForLeft(u"SARRAFO", 148), 89);
+    drawLettering(c, u"SARRAFO", centreForLeft(u"SARRAFO", 148), 89);
 
-        // The batten under test.
-        c.frame(4, 92, 202, 100);
-        dottedFill(c, 5, 93, 201, 99);
+    // The batten under test.
+    c.frame(4, 92, 202, 100);
+    dottedFill(c, 5, 93, 201, 99);
 
-        // The base goes first: the supports stand in front of its upper half.
-        c.frame(4, 164, 202, 177);
-        dottedFill(c, 5, 165, 201, 176);
-        roundedUpright(c, 10, 101, 12, 171);
-        roundedUpright(c, 185, 101, 12, 171);
+    // The base goes first: the supports stand in front of its upper half.
+    c.frame(4, 164, 202, 177);
+    dottedFill(c, 5, 165, 201, 176);
+    roundedUpright(c, 10, 101, 12, 171);
+    roundedUpright(c, 185, 101, 12, 171);
 
-        // The scale's platform, with the scale itself under it.
-        c.vline(25, 178, 188);
-        c.vline(181, 178, 188);
-        taperedHatching(c, 26, 178, 180, 187, 9, 3);
-        c.hline(25, 181, 188);
-        c.frame(27, 188, 179, 207);
-        drawLettering(c, u"BALAN\u00C7A", 103, 201);
+    // The scale's platform, with the scale itself under it.
+    c.vline(25, 178, 188);
+    c.vline(181, 178, 188);
+    taperedHatching(c, 26, 178, 180, 187, 9, 3);
+    c.hline(25, 181, 188);
+    c.frame(27, 188, 179, 207);
+    drawLettering(c, u"BALAN\u00C7A", 103, 201);
 
-        // Span between the supports' centre lines, measured below the rig.
-        c.block(15, 170, 16, 224);
-        c.block(190, 170, 191, 224);
-        c.block(15, 223, 191, 224);
-        drawLettering(c, u"DIST\u00C2NCIA", 103, 221);
-    }
-    return image.convertToFormat(QImage::Format_Grayscale8);
+    // Span between the supports' centre lines, measured below the rig.
+    c.block(15, 170, 16, 224);
+    c.block(190, 170, 191, 224);
+    c.block(15, 223, 191, 224);
+    drawLettering(c, u"DIST\u00C2NCIA", 103, 221);
+  }
+  return image.convertToFormat(QImage::Format_Grayscale8);
 }
 
 namespace {
@@ -198,105 +184,106 @@ constexpr int kJfifUnits = 11;
 constexpr int kJfifXDensity = 12;
 constexpr int kJfifYDensity = 14;
 
-bool isJfifApp0(const QByteArray& b, int at)
-{
-    return b.size() >= at + 2 + kApp0Length && uchar(b[at]) == 0xFF && uchar(b[at + 1]) == 0xE0
-        && b.mid(at + 4, 5) == QByteArray("JFIF\0", 5);
+bool isJfifApp0(const QByteArray& b, int at) {
+  return b.size() >= at + 2 + kApp0Length && uchar(b[at]) == 0xFF &&
+         uchar(b[at + 1]) == 0xE0 &&
+         b.mid(at + 4, 5) == QByteArray("JFIF\0", 5);
 }
 
-void putBigEndian16(QByteArray& b, int at, int value)
-{
-    b[at] = char(value >> 8);
-    b[at + 1] = char(value & 0xFF);
+void putBigEndian16(QByteArray& b, int at, int value) {
+  b[at] = char(value >> 8);
+  b[at + 1] = char(value & 0xFF);
 }
 
-int bigEndian16(const QByteArray& b, int at)
-{
-    return (uchar(b[at]) << 8) | uchar(b[at + 1]);
+int bigEndian16(const QByteArray& b, int at) {
+  return (uchar(b[at]) << 8) | uchar(b[at + 1]);
 }
 
-} // namespace
+}  // namespace
 
-QByteArray encodeRigJpeg(const QImage& rig)
-{
-    QImage grey = rig.convertToFormat(QImage::Format_Grayscale8);
-    const int dotsPerMetre = int(std::lround(kDotsPerInch / 0.0254));
-    grey.setDotsPerMeterX(dotsPerMetre);
-    grey.setDotsPerMeterY(dotsPerMetre);
+QByteArray encodeRigJpeg(const QImage& rig) {
+  QImage grey = rig.convertToFormat(QImage::Format_Grayscale8);
+  const int dotsPerMetre = int(std::lround(kDotsPerInch / 0.0254));
+  grey.setDotsPerMeterX(dotsPerMetre);
+  grey.setDotsPerMeterY(dotsPerMetre);
 
-    QByteArray bytes;
-    {
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        QImageWriter writer(&buffer, "jpeg");
-        writer.setQuality(kJpegQuality);
-        writer.setProgressiveScanWrite(false);
-        writer.setOptimizedWrite(true);
-        if (!writer.write(grey))
-            throw std::runtime_error("JPEG encoding failed: " + writer.errorString().toStdString());
+  QByteArray bytes;
+  {
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(kJpegQuality);
+    writer.setProgressiveScanWrite(false);
+    writer.setOptimizedWrite(true);
+    if (!writer.write(grey))
+      throw std::runtime_error("JPEG encoding failed: " +
+                               writer.errorString().toStdString());
+  }
+
+  // The density goes through dots per metre on its way to the encoder and
+  // may come back a dot off; the version is the encoder's choice. State both
+  // exactly, since the header is all that records them.
+  if (!isJfifApp0(bytes, 2)) {
+    QByteArray app0(
+        "\xFF\xE0\x00\x10JFIF\x00\x01\x01\x01\x00\x00\x00\x00\x00\x00", 18);
+    bytes.insert(2, app0);
+  }
+  bytes[2 + kJfifVersion] = 1;
+  bytes[2 + kJfifVersion + 1] = 1;
+  bytes[2 + kJfifUnits] = 1;  // dots per inch
+  putBigEndian16(bytes, 2 + kJfifXDensity, kDotsPerInch);
+  putBigEndian16(bytes, 2 + kJfifYDensity, kDotsPerInch);
+  return bytes;
+}
+
+QString checkRigJpeg(const QByteArray& b) {
+  if (b.size() < 4 || uchar(b[0]) != 0xFF || uchar(b[1]) != 0xD8)
+    return "no JPEG start-of-image marker";
+  if (!isJfifApp0(b, 2)) return "the first segment is not a JFIF APP0";
+  if (b[2 + kJfifVersion] != 1 || b[2 + kJfifVersion + 1] != 1)
+    return "JFIF version is not 1.01";
+  if (b[2 + kJfifUnits] != 1 ||
+      bigEndian16(b, 2 + kJfifXDensity) != kDotsPerInch ||
+      bigEndian16(b, 2 + kJfifYDensity) != kDotsPerInch)
+    return "density is not 300 x 300 dots per inch";
+
+  bool sawFrame = false;
+  int at = 2;
+  while (at + 4 <= b.size()) {
+    if (uchar(b[at]) != 0xFF)
+      return QString("stray byte at offset %1 between segments").arg(at);
+    const int marker = uchar(b[at + 1]);
+    const int length = bigEndian16(b, at + 2);
+    if (marker == 0xDA) break;
+    const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 &&
+                       marker != 0xC8 && marker != 0xCC;
+    if (frame) {
+      if (marker != 0xC0)
+        return QString("frame type FF%1 is not baseline")
+            .arg(marker, 2, 16, QChar('0'));
+      if (at + 10 > b.size()) return "truncated frame header";
+      const int precision = uchar(b[at + 4]);
+      const int height = bigEndian16(b, at + 5);
+      const int width = bigEndian16(b, at + 7);
+      const int components = uchar(b[at + 9]);
+      if (precision != 8 || width != kRigWidth || height != kRigHeight ||
+          components != 1)
+        return QString("frame is %1-bit %2x%3 with %4 components")
+            .arg(precision)
+            .arg(width)
+            .arg(height)
+            .arg(components);
+      sawFrame = true;
     }
+    at += 2 + length;
+  }
+  if (!sawFrame) return "no frame header before the scan";
 
-    // The density goes through dots per metre on its way to the encoder and
-    // may come back a dot off; the version is the encoder's choice. State both
-    // exactly, since the header is all that records them.
-    if (!isJfifApp0(bytes, 2)) {
-        QByteArray app0("\xFF\xE0\x00\x10JFIF\x00\x01\x01\x01\x00\x00\x00\x00\x00\x00", 18);
-        bytes.insert(2, app0);
-    }
-    bytes[2 + kJfifVersion] = 1;
-    bytes[2 + kJfifVersion + 1] = 1;
-    bytes[2 + kJfifUnits] = 1; // dots per inch
-    putBigEndian16(bytes, 2 + kJfifXDensity, kDotsPerInch);
-    putBigEndian16(bytes, 2 + kJfifYDensity, kDotsPerInch);
-    return bytes;
+  const QImage decoded = QImage::fromData(b, "jpeg");
+  if (decoded.isNull() || decoded.size() != QSize(kRigWidth, kRigHeight) ||
+      !decoded.isGrayscale())
+    return "does not decode to a 205 x 229 grey picture";
+  return {};
 }
 
-QString checkRigJpeg(const QByteArray& b)
-{
-    if (b.size() < 4 || uchar(b[0]) != 0xFF || uchar(b[1]) != 0xD8)
-        return "no JPEG start-of-image marker";
-    if (!isJfifApp0(b, 2))
-        return "the first segment is not a JFIF APP0";
-    if (b[2 + kJfifVersion] != 1 || b[2 + kJfifVersion + 1] != 1)
-        return "JFIF version is not 1.01";
-    if (b[2 + kJfifUnits] != 1 || bigEndian16(b, 2 + kJfifXDensity) != kDotsPerInch
-        || bigEndian16(b, 2 + kJfifYDensity) != kDotsPerInch)
-        return "density is not 300 x 300 dots per inch";
-
-    bool sawFrame = false;
-    int at = 2;
-    while (at + 4 <= b.size()) {
-        if (uchar(b[at]) != 0xFF)
-            return QString("stray byte at offset %1 between segments").arg(at);
-        const int marker = uchar(b[at + 1]);
-        const int length = bigEndian16(b, at + 2);
-        if (marker == 0xDA)
-            break;
-        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8
-            && marker != 0xCC;
-        if (frame) {
-            if (marker != 0xC0)
-                return QString("frame type FF%1 is not baseline").arg(marker, 2, 16, QChar('0'));
-            if (at + 10 > b.size())
-                return "truncated frame header";
-            const int precision = uchar(b[at + 4]);
-            const int height = bigEndian16(b, at + 5);
-            const int width = bigEndian16(b, at + 7);
-            const int components = uchar(b[at + 9]);
-            if (precision != 8 || width != kRigWidth || height != kRigHeight || components != 1)
-                return QString("frame is %1-bit %2x%3 with %4 components")
-                    .arg(precision).arg(width).arg(height).arg(components);
-            sawFrame = true;
-        }
-        at += 2 + length;
-    }
-    if (!sawFrame)
-        return "no frame header before the scan";
-
-    const QImage decoded = QImage::fromData(b, "jpeg");
-    if (decoded.isNull() || decoded.size() != QSize(kRigWidth, kRigHeight) || !decoded.isGrayscale())
-        return "does not decode to a 205 x 229 grey picture";
-    return {};
-}
-
-} // namespace drawing
+}  // namespace drawing

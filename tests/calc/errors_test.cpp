@@ -29,7 +29,8 @@ TEST(SystemFaultToError, MakesTheClassAndMessageOfEachFault) {
     SCOPED_TRACE(f.code);
     const std::unique_ptr<EExternal> error = SystemFaultToError(f.code);
     ASSERT_NE(error, nullptr);
-    EXPECT_EQ(typeid(*error), *f.type);
+    const EExternal& made = *error;
+    EXPECT_EQ(typeid(made), *f.type);
     EXPECT_STREQ(error->what(), f.message);
     EXPECT_NE(dynamic_cast<EMathError*>(error.get()), nullptr);
     // Raised, it is caught as its own class, not a sliced base.
@@ -44,7 +45,9 @@ TEST(SystemFaultToError, MakesTheClassAndMessageOfEachFault) {
 
 TEST(SystemFaultToError, OtherCodesGiveAPlainExternalError) {
   const std::unique_ptr<EExternal> error = SystemFaultToError(0xC0000005);
-  EXPECT_EQ(typeid(*error), typeid(EExternal));
+  ASSERT_NE(error, nullptr);
+  const EExternal& made = *error;
+  EXPECT_EQ(typeid(made), typeid(EExternal));
   EXPECT_STREQ(error->what(), "External exception C0000005");
 }
 

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <random>
 #include <string>
 
@@ -13,6 +12,8 @@
 #include "test_support.h"
 
 namespace {
+
+using namespace freijo::detail;
 
 // The x87 step: one multiplication or division by an exact power of ten.
 long double OnX87(std::uint64_t integer, int n) {
@@ -39,7 +40,8 @@ TEST(NearestScaledInteger, MatchesOneRoundedX87Operation) {
     const std::uint64_t integer = RandomInteger(random);
     const int n = static_cast<int>(random() % 39) - 19;
     const long double exact = ToLongDouble(NearestScaledInteger(integer, n), false);
-    ASSERT_EQ(Bits(exact), Bits(OnX87(integer, n))) << integer << "e" << n;
+    ASSERT_EQ(BitsText(exact), BitsText(OnX87(integer, n)))
+        << integer << "e" << n;
   }
 }
 
@@ -50,27 +52,20 @@ TEST(NearestScaledInteger, TiesGoToEven) {
                                 0xFFFFFFFFFFFFFFFFu, 0xCCCCCCCCCCCCCCCDu,
                                 0x3333333333333333u}) {
     for (int n = 1; n <= 19; ++n) {
-      EXPECT_EQ(Bits(ToLongDouble(NearestScaledInteger(integer, n), false)),
-                Bits(OnX87(integer, n)))
+      EXPECT_EQ(BitsText(ToLongDouble(NearestScaledInteger(integer, n), false)),
+                BitsText(OnX87(integer, n)))
           << integer << "e" << n;
     }
   }
 }
 
-long double FromBits(std::uint16_t sign_exponent, std::uint64_t significand) {
-  long double x = 0;
-  std::memcpy(&x, &significand, 8);
-  std::memcpy(reinterpret_cast<char*>(&x) + 8, &sign_exponent, 2);
-  return x;
-}
-
 void ExpectSameForm(long double value, int precision, int decimals) {
   const DecimalForm a = ToDecimalForm(value, precision, decimals);
   const DecimalForm b = ToDecimalFormOnX87(value, precision, decimals);
-  ASSERT_EQ(std::string(a.digits), std::string(b.digits)) << Bits(value);
-  ASSERT_EQ(a.exponent, b.exponent) << Bits(value);
-  ASSERT_EQ(a.negative, b.negative) << Bits(value);
-  ASSERT_EQ(a.length, b.length) << Bits(value);
+  ASSERT_EQ(std::string(a.digits), std::string(b.digits)) << BitsText(value);
+  ASSERT_EQ(a.exponent, b.exponent) << BitsText(value);
+  ASSERT_EQ(a.negative, b.negative) << BitsText(value);
+  ASSERT_EQ(a.length, b.length) << BitsText(value);
 }
 
 TEST(ToDecimalForm, IntegerShortcutMatchesTheX87Steps) {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
@@ -13,6 +12,8 @@
 #include "test_support.h"
 
 namespace {
+
+using freijo::detail::FromBits;
 
 struct Row {
   double value;
@@ -74,13 +75,6 @@ TEST_P(FormatRow, WithCommaAndWithFullStop) {
 
 INSTANTIATE_TEST_SUITE_P(Table, FormatRow, ::testing::ValuesIn(kRows));
 
-long double FromBits(std::uint16_t sign_exponent, std::uint64_t significand) {
-  long double x = 0;
-  std::memcpy(&x, &significand, 8);
-  std::memcpy(reinterpret_cast<char*>(&x) + 8, &sign_exponent, 2);
-  return x;
-}
-
 TEST(FormatDecimal, ExtendedOperandsOutsideTheBinary64Set) {
   SeparatorScope comma(',');
   struct Case {
@@ -101,7 +95,7 @@ TEST(FormatDecimal, ExtendedOperandsOutsideTheBinary64Set) {
       {123456789012345678901.0L, "1,23456789012346E20"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(FormatDecimal("0.00", c.value), c.expected) << Bits(c.value);
+    EXPECT_EQ(FormatDecimal("0.00", c.value), c.expected) << BitsText(c.value);
   }
 }
 

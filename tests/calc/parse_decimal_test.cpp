@@ -28,7 +28,7 @@ class ParseWithComma : public ::testing::TestWithParam<Accepted> {
 
 TEST_P(ParseWithComma, GivesTheExpectedValueBitForBit) {
   const Accepted& c = GetParam();
-  EXPECT_EQ(Bits(ParseDecimal(c.text)), Bits(c.expected));
+  EXPECT_EQ(BitsText(ParseDecimal(c.text)), BitsText(c.expected));
 }
 
 // Decimal literals below are rounded by the compiler to the nearest extended
@@ -117,8 +117,8 @@ TEST(ParseDecimal, ManyFractionDigitsScaleBelowTheNormalRange) {
   ASSERT_GT(tiny, 0.0L);
   EXPECT_NEAR(static_cast<double>(tiny / 1.1111111111111111111e-4820L), 1.0, 1e-12);
   // Scale -5130: past the tables' reach, the value is zero.
-  EXPECT_EQ(Bits(ParseDecimal(ones + "E-4830")), Bits(0.0L));
-  EXPECT_EQ(Bits(ParseDecimal("-" + ones + "E-4830")), Bits(-0.0L));
+  EXPECT_EQ(BitsText(ParseDecimal(ones + "E-4830")), BitsText(0.0L));
+  EXPECT_EQ(BitsText(ParseDecimal("-" + ones + "E-4830")), BitsText(-0.0L));
 }
 
 TEST(ParseDecimal, ScaleOf5119IsAppliedAnd5120GivesZero) {
@@ -132,7 +132,7 @@ TEST(ParseDecimal, ScaleOf5119IsAppliedAnd5120GivesZero) {
   const long double kept = ParseDecimal(at_5119);
   EXPECT_GT(kept, 0.0L);
   EXPECT_NEAR(static_cast<double>(kept / 1e-4799L), 1.0, 1e-15);
-  EXPECT_EQ(Bits(ParseDecimal(at_5120)), Bits(0.0L));
+  EXPECT_EQ(BitsText(ParseDecimal(at_5120)), BitsText(0.0L));
 }
 
 TEST(ParseDecimal, DenormalResultsStayDenormal) {
@@ -145,15 +145,15 @@ TEST(ParseDecimal, DenormalResultsStayDenormal) {
 TEST(ParseDecimal, AHundredThousandDigits) {
   SeparatorScope comma(',');
   const std::string leading_zeros = std::string(100000, '0') + "1,5";
-  EXPECT_EQ(Bits(ParseDecimal(leading_zeros)), Bits(1.5L));
+  EXPECT_EQ(BitsText(ParseDecimal(leading_zeros)), BitsText(1.5L));
   const std::string small = "," + std::string(99999, '0') + "1";
-  EXPECT_EQ(Bits(ParseDecimal(small)), Bits(0.0L));
+  EXPECT_EQ(BitsText(ParseDecimal(small)), BitsText(0.0L));
 }
 
 TEST(ParseDecimal, FullStopSeparator) {
   SeparatorScope full_stop('.', ',');
-  EXPECT_EQ(Bits(ParseDecimal("1.90")), Bits(1.9L));
-  EXPECT_EQ(Bits(ParseDecimal("63.00")), Bits(63.0L));
+  EXPECT_EQ(BitsText(ParseDecimal("1.90")), BitsText(1.9L));
+  EXPECT_EQ(BitsText(ParseDecimal("63.00")), BitsText(63.0L));
   try {
     ParseDecimal("63,00");
     FAIL() << "63,00 accepted with a full stop as separator";
@@ -177,7 +177,8 @@ TEST(ParseDecimal, UnusualSeparatorsFollowTheGrammar) {
   };
   for (const Case& c : cases) {
     SeparatorScope separator(c.separator);
-    EXPECT_EQ(Bits(ParseDecimal(c.text)), Bits(c.expected)) << "'" << c.text << "'";
+    EXPECT_EQ(BitsText(ParseDecimal(c.text)), BitsText(c.expected))
+        << "'" << c.text << "'";
   }
 }
 
@@ -192,12 +193,13 @@ TEST(ParseDecimal, LongDigitStringsMatchPlainExtendedAccumulation) {
     std::string text;
     long double reference = 0;
     for (int i = 0; i < length; ++i) {
-      const int digit = (i == 0 ? 1 + random() % 9 : random() % 10);
+      const int digit =
+          static_cast<int>(i == 0 ? 1 + random() % 9 : random() % 10);
       text += static_cast<char>('0' + digit);
       reference = reference * 10.0L;
       reference = reference + static_cast<long double>(digit);
     }
-    ASSERT_EQ(Bits(ParseDecimal(text)), Bits(reference)) << text;
+    ASSERT_EQ(BitsText(ParseDecimal(text)), BitsText(reference)) << text;
   }
 }
 
@@ -210,21 +212,24 @@ TEST(ParseDecimal, ShortTextsAreCorrectlyRoundedAsStrtoldSays) {
     const int digits = 1 + static_cast<int>(random() % 19);
     std::string mantissa;
     for (int i = 0; i < digits; ++i) mantissa += static_cast<char>('0' + random() % 10);
-    const int fraction = static_cast<int>(random() % (digits + 1));
-    const int max_exponent = 27 - (fraction > 0 ? 0 : 0);
-    const int exponent = static_cast<int>(random() % (2 * max_exponent + 1)) - max_exponent;
-    const int scale = exponent - fraction;
-    if (scale < -27 || scale > 27) continue;
+    const int fraction =
+        static_cast<int>(random() % static_cast<unsigned>(digits + 1));
+    // The scale is drawn over the whole range the claim covers, and the
+    // exponent written is whatever gives it with these fraction digits.
+    const int scale = static_cast<int>(random() % 55) - 27;
+    const int exponent = scale + fraction;
     std::string with_comma = mantissa, with_point = mantissa;
     if (fraction > 0) {
-      with_comma.insert(digits - fraction, ",");
-      with_point.insert(digits - fraction, ".");
+      const auto point = static_cast<std::size_t>(digits - fraction);
+      with_comma.insert(point, ",");
+      with_point.insert(point, ".");
     }
     const std::string suffix = "E" + std::to_string(exponent);
     with_comma += suffix;
     with_point += suffix;
     const long double expected = std::strtold(with_point.c_str(), nullptr);
-    ASSERT_EQ(Bits(ParseDecimal(with_comma)), Bits(expected)) << with_comma;
+    ASSERT_EQ(BitsText(ParseDecimal(with_comma)), BitsText(expected))
+        << with_comma;
   }
 }
 

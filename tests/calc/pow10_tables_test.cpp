@@ -10,6 +10,8 @@
 
 namespace {
 
+using namespace freijo::detail;
+
 // Little-endian base-2^32 natural number; just enough for 10^k.
 class BigNatural {
  public:

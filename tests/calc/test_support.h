@@ -1,25 +1,10 @@
 // Small helpers shared by the number-core tests.
 #pragma once
 
-#include <cstdint>
-#include <cstdio>
-#include <cstring>
-#include <string>
-
+#include "calc/extended_bits.h"
 #include "calc/number_separators.h"
 
-// Bit pattern of an extended value, for exact comparisons that also tell
-// -0 from +0: "sign+exponent:significand" in hex.
-inline std::string Bits(long double x) {
-  std::uint64_t significand;
-  std::uint16_t sign_exponent;
-  std::memcpy(&significand, &x, 8);
-  std::memcpy(&sign_exponent, reinterpret_cast<const char*>(&x) + 8, 2);
-  char text[40];
-  std::snprintf(text, sizeof text, "%04X:%016llX", sign_exponent,
-                static_cast<unsigned long long>(significand));
-  return text;
-}
+using freijo::detail::BitsText;
 
 // Sets the decimal separator for the length of a scope.
 class SeparatorScope {

@@ -50,7 +50,8 @@ struct Setting {
 const Setting kSettings[] = {
     {"double-precision-truncating", 0x0E7F, 0},
     {"single-precision-upwards", 0x087F, x87::kInexact},
-    {"default-with-stale-flags", 0x037F, x87::kUnderflow | x87::kInexact},
+    {"default-with-stale-flags", x87::kRunControlWord,
+     x87::kUnderflow | x87::kInexact},
     {"overflow-and-invalid-unmasked", 0x0376, 0},
 };
 
@@ -78,7 +79,7 @@ TEST_F(CallerState, ConversionsIgnoreAndRestoreTheCallersSetting) {
     x87::ClearFlags();
     x87::LoadControlWord(saved_cw_);
 
-    EXPECT_EQ(Bits(parsed), Bits(1.9L));
+    EXPECT_EQ(BitsText(parsed), BitsText(1.9L));
     EXPECT_EQ(formatted, "2,67");
     EXPECT_EQ(load, "70,77 kgf");
     EXPECT_TRUE(refused);
@@ -98,7 +99,7 @@ TEST_F(CallerState, FailedCommandsLeaveTheCallersFlagsAndNoSseChange) {
   // acted on nor cleared.
   _mm_setcsr(saved_mxcsr_ | 0x3F);
   const unsigned mxcsr = _mm_getcsr();
-  Enter(0x037F, 0);
+  Enter(x87::kRunControlWord, 0);
   EXPECT_THROW(CalculateBreakingLoad("0", "1,90", "1,90", "975,00"), EZeroDivide);
   EXPECT_EQ(Flags(), 0);
   EXPECT_THROW(CalculateBreakingLoad("1E400", "1,90", "1,90", "975,00"), EOverflow);

@@ -17,23 +17,12 @@
 #include "box_watcher.h"
 #include "calc/errors.h"
 #include "calc/number_separators.h"
+#include "calc/x87_state.h"
 #include "ui/application.h"
 #include "ui/tform1.h"
 #include "ui_test_main.h"
 
 namespace {
-
-std::uint16_t X87ControlWord() {
-  std::uint16_t cw;
-  asm volatile("fnstcw %0" : "=m"(cw));
-  return cw;
-}
-
-std::uint16_t X87Flags() {
-  std::uint16_t sw;
-  asm volatile("fnstsw %0" : "=a"(sw));
-  return sw & 0x3F;
-}
 
 // A window with one button whose click runs `handler`.
 class ClickWindow : public QWidget {
@@ -245,9 +234,9 @@ class ApplicationTest : public QObject {
     // raised flags.
     ClickWindow window([] {
       const std::uint16_t odd = 0x0E72;  // 53-bit, toward zero, faults on
-      asm volatile("fldcw %0" : : "m"(odd));
+      x87::LoadControlWord(odd);
       volatile long double zero = 0.0L;
-      asm volatile("fnclex");
+      x87::ClearFlags();
       long double one = 1.0L;
       one = one / 3.0L + zero;  // inexact: precision flag
       (void)one;
@@ -257,12 +246,12 @@ class ApplicationTest : public QObject {
     QVERIFY(QTest::qWaitForWindowActive(&window));
     std::uint16_t cw_during = 0, flags_during = 0xFFFF;
     BoxWatcher watcher([&](ErrorBox*) {
-      cw_during = X87ControlWord();
-      flags_during = X87Flags();
+      cw_during = x87::ControlWord();
+      flags_during = x87::StatusWord() & x87::kAllFlags;
     });
     QTest::mouseClick(window.button, Qt::LeftButton);
     QCOMPARE(watcher.boxes.size(), 1);
-    QCOMPARE(cw_during, std::uint16_t{0x037F});
+    QCOMPARE(cw_during, x87::kRunControlWord);
     QCOMPARE(flags_during, std::uint16_t{0});
   }
 
