@@ -34,7 +34,7 @@ class DigitAccumulator {
         if (whole > kWholeLimit || (whole == kWholeLimit && digit > kLastDigitLimit)) {
           const Extended x = FromUint64(whole);
           significand_ = x.significand;
-          exponent_ = static_cast<int>(x.ExponentField()) - kExtendedBias;
+          exponent_ = static_cast<int>(x.ExponentField()) - kExponentBias;
           extended_ = true;
           break;
         }
@@ -61,7 +61,7 @@ class DigitAccumulator {
   // +infinity.
   Extended Value() const {
     if (infinite_) return kPositiveInfinity;
-    return {significand_, static_cast<std::uint16_t>(exponent_ + kExtendedBias)};
+    return {significand_, static_cast<std::uint16_t>(exponent_ + kExponentBias)};
   }
 
  private:
@@ -104,7 +104,7 @@ class DigitAccumulator {
       const u128 product = u128{significand} * 10;
       const auto high = static_cast<std::uint64_t>(product >> 64);
       Keep(high, static_cast<std::uint64_t>(product), high >= 8 ? 4 : 3);
-      if (exponent > kExtendedBias) {
+      if (exponent > kExponentBias) {
         infinite = true;
         return;
       }

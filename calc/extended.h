@@ -59,14 +59,15 @@ struct Extended {
   std::uint16_t sign_exponent = 0;  // sign in bit 15, exponent field below
 
   constexpr bool Negative() const { return (sign_exponent & 0x8000u) != 0; }
-  constexpr unsigned ExponentField() const { return sign_exponent & 0x7FFFu; }
+  constexpr int ExponentField() const { return sign_exponent & 0x7FFF; }
 
   // Bitwise equality: +0 and -0 differ, a NaN equals its own bits.
   friend constexpr bool operator==(Extended, Extended) = default;
 };
 
-inline constexpr int kExtendedBias = 16383;
-inline constexpr std::uint16_t kExtendedMaxField = 0x7FFF;
+inline constexpr int kExponentBias = 16383;
+inline constexpr std::uint16_t kExponentField = 0x7FFF;  // all ones
+inline constexpr std::uint16_t kSignBit = 0x8000;
 inline constexpr std::uint64_t kIntegerBit = std::uint64_t{1} << 63;
 inline constexpr std::uint64_t kQuietBit = std::uint64_t{1} << 62;
 
@@ -99,10 +100,10 @@ constexpr Extended Abs(Extended x) {
 // Classes, by encoding (see the table above).
 constexpr bool IsZero(Extended x) { return x.ExponentField() == 0 && x.significand == 0; }
 constexpr bool IsInfinity(Extended x) {
-  return x.ExponentField() == kExtendedMaxField && x.significand == kIntegerBit;
+  return x.ExponentField() == kExponentField && x.significand == kIntegerBit;
 }
 constexpr bool IsNaN(Extended x) {
-  return x.ExponentField() == kExtendedMaxField && (x.significand & kIntegerBit) != 0 &&
+  return x.ExponentField() == kExponentField && (x.significand & kIntegerBit) != 0 &&
          x.significand != kIntegerBit;
 }
 constexpr bool IsInvalidOperand(Extended x) {

@@ -219,7 +219,7 @@ Extended RoundToIntegral(Extended x, Faults& faults) {
   if (rounded == 0) return Zero(u.negative);
   const int leading = std::countl_zero(rounded);
   return {rounded << leading,
-          static_cast<std::uint16_t>(static_cast<unsigned>(63 - leading + kExtendedBias) |
+          static_cast<std::uint16_t>(static_cast<unsigned>(63 - leading + kExponentBias) |
                                      (u.negative ? 0x8000u : 0u))};
 }
 

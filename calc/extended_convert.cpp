@@ -25,7 +25,7 @@ constexpr std::uint64_t kDoubleInfinity = 0x7FF0000000000000u;
 constexpr std::uint64_t kDoubleDefaultNaN = 0xFFF8000000000000u;
 
 Extended Encode(bool negative, int exponent, std::uint64_t significand) {
-  return {significand, static_cast<std::uint16_t>(static_cast<unsigned>(exponent + kExtendedBias) |
+  return {significand, static_cast<std::uint16_t>(static_cast<unsigned>(exponent + kExponentBias) |
                                                   (negative ? 0x8000u : 0u))};
 }
 
@@ -56,7 +56,7 @@ Extended FromDouble(double value, Faults& faults) {
     if (fraction == 0) return negative ? kNegativeInfinity : kPositiveInfinity;
     if ((fraction & kDoubleQuietBit) == 0) faults |= kInvalid;
     return {kIntegerBit | kQuietBit | (fraction << 11),
-            static_cast<std::uint16_t>(sign | kExtendedMaxField)};
+            static_cast<std::uint16_t>(sign | kExponentField)};
   }
   if (field == 0) {
     if (fraction == 0) return negative ? kNegativeZero : kPositiveZero;

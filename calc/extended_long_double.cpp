@@ -13,13 +13,13 @@ using rounding::CountLeadingZeros;
 using rounding::RoundExtended;
 using rounding::u128;
 
-constexpr std::uint64_t kSignBit = std::uint64_t{1} << 63;
+constexpr std::uint64_t kBinary128Sign = std::uint64_t{1} << 63;
 constexpr int kFractionBits = 112;
 constexpr std::uint64_t kHighFraction = (std::uint64_t{1} << 48) - 1;
 
 // binary128's sign, exponent field and 63 top fraction bits.
-Binary128Bits Compose(bool negative, unsigned field, std::uint64_t fraction63) {
-  return {(negative ? kSignBit : 0) | (std::uint64_t{field} << 48) | (fraction63 >> 15),
+Binary128Bits Compose(bool negative, int field, std::uint64_t fraction63) {
+  return {(negative ? kBinary128Sign : 0) | (static_cast<std::uint64_t>(field) << 48) | (fraction63 >> 15),
           fraction63 << 49};
 }
 
@@ -27,7 +27,7 @@ Binary128Bits Compose(bool negative, unsigned field, std::uint64_t fraction63) {
 
 Binary128Bits ToBinary128(Extended x) {
   const bool negative = x.Negative();
-  const unsigned field = x.ExponentField();
+  const int field = x.ExponentField();
   const std::uint64_t fraction = x.significand & ~kIntegerBit;
   if (field == 0) {
     // A pseudo-denormal stands for 2^-16382 and up: binary128's smallest
@@ -41,14 +41,14 @@ Binary128Bits ToBinary128(Extended x) {
 }
 
 Extended FromBinary128(Binary128Bits bits) {
-  const bool negative = (bits.high & kSignBit) != 0;
+  const bool negative = (bits.high & kBinary128Sign) != 0;
   const auto field = static_cast<unsigned>((bits.high >> 48) & 0x7FFF);
   const u128 fraction = (u128{bits.high & kHighFraction} << 64) | bits.low;
   const std::uint16_t sign = negative ? 0x8000 : 0;
-  if (field == kExtendedMaxField) {
+  if (field == kExponentField) {
     if (fraction == 0) return negative ? kNegativeInfinity : kPositiveInfinity;
     const auto top = static_cast<std::uint64_t>(fraction >> 49);
-    return {kIntegerBit | kQuietBit | top, static_cast<std::uint16_t>(sign | kExtendedMaxField)};
+    return {kIntegerBit | kQuietBit | top, static_cast<std::uint16_t>(sign | kExponentField)};
   }
   if (field == 0 && fraction == 0) return negative ? kNegativeZero : kPositiveZero;
   // value = integer * 2^(field' - 16383 - 112), field' = 1 for denormals.
@@ -56,7 +56,7 @@ Extended FromBinary128(Binary128Bits bits) {
   const int effective_field = field == 0 ? 1 : static_cast<int>(field);
   const int leading = CountLeadingZeros(integer);
   Faults ignored = 0;
-  return RoundExtended(negative, effective_field - kExtendedBias - kFractionBits + 127 - leading,
+  return RoundExtended(negative, effective_field - kExponentBias - kFractionBits + 127 - leading,
                        integer << leading, false, ignored);
 }
 

@@ -45,18 +45,18 @@ struct Unpacked {
 };
 
 inline Unpacked Unpack(Extended x) {
-  const unsigned field = x.ExponentField();
+  const int field = x.ExponentField();
   const bool negative = x.Negative();
   const std::uint64_t s = x.significand;
   if (field == 0) {
     if (s == 0) return {Kind::kZero, negative, false, 0, 0};
     const int shift = std::countl_zero(s);
-    return {Kind::kFinite, negative, true, 1 - kExtendedBias - shift, s << shift};
+    return {Kind::kFinite, negative, true, 1 - kExponentBias - shift, s << shift};
   }
   if ((s & kIntegerBit) == 0) return {Kind::kInvalidOperand, negative, false, 0, s};
-  if (field == kExtendedMaxField)
+  if (field == kExponentField)
     return {s == kIntegerBit ? Kind::kInfinity : Kind::kNaN, negative, false, 0, s};
-  return {Kind::kFinite, negative, false, static_cast<int>(field) - kExtendedBias, s};
+  return {Kind::kFinite, negative, false, static_cast<int>(field) - kExponentBias, s};
 }
 
 struct Format {

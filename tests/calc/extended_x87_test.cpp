@@ -54,7 +54,7 @@ std::uint64_t Significand(Random& random) {
 Extended Normal(Random& random, int exponent) {
   if (exponent < -16382) exponent = -16382;
   if (exponent > 16383) exponent = 16383;
-  return Make(random() & 1, static_cast<unsigned>(exponent + freijo::detail::kExtendedBias),
+  return Make(random() & 1, static_cast<unsigned>(exponent + freijo::detail::kExponentBias),
               Significand(random));
 }
 
@@ -84,7 +84,7 @@ struct Pair {
 using PairMaker = std::function<Pair(Random&, int)>;
 
 int Exponent(Extended x) {
-  return static_cast<int>(x.ExponentField()) - freijo::detail::kExtendedBias;
+  return static_cast<int>(x.ExponentField()) - freijo::detail::kExponentBias;
 }
 
 struct PairKind {
@@ -114,7 +114,7 @@ const PairKind kPairKinds[] = {
        const Extended a = Make(r() & 1, 16383 + static_cast<unsigned>(r() % 64),
                                ~std::uint64_t{0} << (r() % 3));
        if (op >= 2) return Pair{a, Make(false, 16383, freijo::detail::kIntegerBit | (r() % 8))};
-       return Pair{a, Make(a.Negative(), a.ExponentField() - 64 - static_cast<unsigned>(r() % 3),
+       return Pair{a, Make(a.Negative(), static_cast<unsigned>(a.ExponentField() - 64) - static_cast<unsigned>(r() % 3),
                            Significand(r))};
      }},
     {"results near and below the smallest normal",
@@ -145,7 +145,7 @@ const PairKind kPairKinds[] = {
      [](Random& r, int op) {
        if (op < 2) {
          const Extended a = Make(r() & 1, 0x7FFE - static_cast<unsigned>(r() % 2), Significand(r));
-         return Pair{a, Make(a.Negative(), a.ExponentField() - static_cast<unsigned>(r() % 66),
+         return Pair{a, Make(a.Negative(), static_cast<unsigned>(a.ExponentField()) - static_cast<unsigned>(r() % 66),
                              Significand(r))};
        }
        const Extended a = Normal(r, static_cast<int>(r() % 20000) - 4000);
@@ -245,14 +245,14 @@ Extended UnaryOperand(Random& random) {
       const std::uint64_t s = (Significand(random) & ~std::uint64_t{0x7FF}) | 0x400;
       const std::uint64_t nudged = s + (random() % 3) - 1;
       const int e = static_cast<int>(random() % 2200) - 1100;
-      return Make(random() & 1, static_cast<unsigned>(e + freijo::detail::kExtendedBias), nudged | freijo::detail::kIntegerBit);
+      return Make(random() & 1, static_cast<unsigned>(e + freijo::detail::kExponentBias), nudged | freijo::detail::kIntegerBit);
     }
     default: {
       // Halves of integers: n + 1/2 and neighbours.
       const int e = static_cast<int>(random() % 63);
       const std::uint64_t s = freijo::detail::kIntegerBit | (random() & (~std::uint64_t{0} << (63 - e)));
       const std::uint64_t half = e < 63 ? (std::uint64_t{1} << (62 - e)) : 0;
-      return Make(random() & 1, static_cast<unsigned>(e + freijo::detail::kExtendedBias),
+      return Make(random() & 1, static_cast<unsigned>(e + freijo::detail::kExponentBias),
                   s | half | (random() % 2));
     }
   }
