@@ -24,13 +24,6 @@ std::string Show(Extended x) {
   return text;
 }
 
-std::string Show(Binary128Bits b) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%016llX%016llX", static_cast<unsigned long long>(b.high),
-                static_cast<unsigned long long>(b.low));
-  return text;
-}
-
 // Canonical encodings of every class: what the arithmetic ever produces.
 Extended CanonicalExtended(Random& random) {
   const std::uint16_t sign = (random() & 1) ? 0x8000 : 0;
@@ -45,24 +38,6 @@ Extended CanonicalExtended(Random& random) {
     default:
       return {freijo::detail::kIntegerBit | bits, static_cast<std::uint16_t>(sign | (1 + random() % 0x7FFE))};
   }
-}
-
-// binary128 patterns around the places where rounding to 64 bits matters:
-// the 49 dropped bits at, just below and just above a half; all ones (carry
-// into the exponent, overflow at the top); the extended denormal range.
-Binary128Bits AnyBinary128(Random& random) {
-  Binary128Bits b{random(), random()};
-  const std::uint64_t half = std::uint64_t{1} << 48;
-  switch (random() % 8) {
-    case 0: b.low = (b.low & ~((half << 1) - 1)) | half; break;
-    case 1: b.low = (b.low & ~((half << 1) - 1)) | (half + (random() % 3) - 1); break;
-    case 2: b.high |= 0x0000FFFFFFFFFFFFu; b.low = ~std::uint64_t{0} << (random() % 64); break;
-    case 3: b.high = (b.high & 0x8000FFFFFFFFFFFFu) | (std::uint64_t{random() % 70} << 48); break;
-    case 4: b.high = (b.high & 0x8000FFFFFFFFFFFFu) | (std::uint64_t{0x7FFE - random() % 2} << 48); break;
-    case 5: b.high |= 0x7FFF000000000000u; if (random() & 1) b.high &= 0xFFFF000000000000u; break;
-    default: break;
-  }
-  return b;
 }
 
 TEST(ExtendedLongDouble, CanonicalValuesCrossLongDoubleUnchanged) {
@@ -85,6 +60,32 @@ TEST(ExtendedLongDouble, PseudoDenormalsAndInvalidEncodingsBecomeWhatTheyStandFo
 }
 
 #if defined(__x86_64__) && defined(__SIZEOF_FLOAT128__)
+
+// binary128 patterns around the places where rounding to 64 bits matters:
+// the 49 dropped bits at, just below and just above a half; all ones (carry
+// into the exponent, overflow at the top); the extended denormal range.
+Binary128Bits AnyBinary128(Random& random) {
+  Binary128Bits b{random(), random()};
+  const std::uint64_t half = std::uint64_t{1} << 48;
+  switch (random() % 8) {
+    case 0: b.low = (b.low & ~((half << 1) - 1)) | half; break;
+    case 1: b.low = (b.low & ~((half << 1) - 1)) | (half + (random() % 3) - 1); break;
+    case 2: b.high |= 0x0000FFFFFFFFFFFFu; b.low = ~std::uint64_t{0} << (random() % 64); break;
+    case 3: b.high = (b.high & 0x8000FFFFFFFFFFFFu) | (std::uint64_t{random() % 70} << 48); break;
+    case 4: b.high = (b.high & 0x8000FFFFFFFFFFFFu) | (std::uint64_t{0x7FFE - random() % 2} << 48); break;
+    case 5: b.high |= 0x7FFF000000000000u; if (random() & 1) b.high &= 0xFFFF000000000000u; break;
+    default: break;
+  }
+  return b;
+}
+
+std::string Show(Binary128Bits b) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%016llX%016llX", static_cast<unsigned long long>(b.high),
+                static_cast<unsigned long long>(b.low));
+  return text;
+}
+
 
 Binary128Bits BitsOf(__float128 q) {
   unsigned char bytes[16];
