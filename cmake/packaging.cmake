@@ -18,10 +18,14 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/freijo.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/${FREIJO_APP_ID}.metainfo.xml
   DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-# The theme finds an icon by its file name, so both sizes are installed under
-# the desktop entry's Icon= name.
+# The theme finds an icon by its file name, so every size is installed under
+# the desktop entry's Icon= name (on Wayland the desktop finds the entry by
+# the window's app id, "freijo", and the icon through it).
 install(FILES ${PROJECT_SOURCE_DIR}/resources/mainicon.png
   DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps
+  RENAME freijo.png)
+install(FILES ${PROJECT_SOURCE_DIR}/resources/mainicon@2x.png
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/64x64/apps
   RENAME freijo.png)
 install(FILES ${PROJECT_SOURCE_DIR}/resources/freijo-256.png
   DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps
@@ -54,7 +58,11 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The layout names Times New Roman and MS Sans Serif: Liberation Serif keeps
 # the former's metrics and DejaVu Sans stands in for the latter, so the
 # window keeps its stored sizes. Without them it still runs, with other faces.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation, fonts-dejavu-core")
+# Qt's own texts (the edit menu, the boxes' buttons) in the user's language
+# come from qt6-translations-l10n; qt6-wayland runs it as a native Wayland
+# client. Without them: English menus, and X11 through XWayland.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+  "fonts-liberation, fonts-dejavu-core, qt6-translations-l10n, qt6-wayland")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # CPack puts the summary on the first line and indents this text below it.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION

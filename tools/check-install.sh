@@ -78,10 +78,13 @@ expect_file usr/bin/freijo
 expect_file usr/share/applications/freijo.desktop
 expect_file "usr/share/metainfo/$app_id.metainfo.xml"
 expect_file usr/share/icons/hicolor/32x32/apps/freijo.png
+expect_file usr/share/icons/hicolor/64x64/apps/freijo.png
 expect_file usr/share/icons/hicolor/256x256/apps/freijo.png
 expect_file usr/share/doc/freijo/copyright
 file -b "$stage/usr/share/icons/hicolor/32x32/apps/freijo.png" | grep -q '^PNG image data, 32 x 32,' ||
   fail "the 32x32 icon is not a 32x32 PNG"
+file -b "$stage/usr/share/icons/hicolor/64x64/apps/freijo.png" | grep -q '^PNG image data, 64 x 64,' ||
+  fail "the 64x64 icon is not a 64x64 PNG"
 file -b "$stage/usr/share/icons/hicolor/256x256/apps/freijo.png" | grep -q '^PNG image data, 256 x 256,' ||
   fail "the 256x256 icon is not a 256x256 PNG"
 timeout 60 desktop-file-validate "$stage/usr/share/applications/freijo.desktop" ||

@@ -7,7 +7,7 @@
 set -euo pipefail
 
 repo=$(cd -- "$(dirname -- "${BASH_SOURCE[0]}")/.." && pwd)
-packages=(cmake g++ make qt6-base-dev qt6-wayland fonts-liberation fonts-dejavu-core)
+packages=(cmake g++ make qt6-base-dev qt6-wayland qt6-translations-l10n fonts-liberation fonts-dejavu-core)
 
 missing=()
 for package in "${packages[@]}"; do

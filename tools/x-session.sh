@@ -24,9 +24,10 @@ stop_process() {
 
 # A display of our own at 96 dpi (Xvfb picks a free number and writes it to
 # fd 3) with openbox on it, so windows get frames and WM_DELETE_WINDOW.
+# The screen is 1280x800 unless x_screen (WIDTHxHEIGHT) says otherwise.
 # Sets DISPLAY, xvfb_pid and wm_pid.
 start_x_session() {
-  Xvfb -displayfd 3 -screen 0 1280x800x24 -dpi 96 -nolisten tcp \
+  Xvfb -displayfd 3 -screen 0 "${x_screen:-1280x800}x24" -dpi 96 -nolisten tcp \
     3>"$work/display" >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 100); do

@@ -4,16 +4,26 @@
 # would), closes the box and then the window as the window manager does
 # (WM_DELETE_WINDOW), and checks that the program ends with exit status 0.
 #
-#   tools/xcheck.sh FREIJO_BINARY [SCREENSHOT.png]
+#   tools/xcheck.sh [--scale FACTOR] FREIJO_BINARY [SCREENSHOT.png]
 #
 # With a screenshot path, the screen is saved there with the main window,
 # and beside it (SCREENSHOT-error.png) with the error box.
+# --scale FACTOR (1.25, 1.5, 2, 3...) runs the window with Qt's device pixel
+# ratio FACTOR (QT_SCALE_FACTOR) on a 2560x1600 screen: instead of the outer
+# rectangle at 96 dpi, the window's client area must then hold the
+# controls' area, 625 x 323 window pixels, FACTOR times as many on screen.
 # Needs (Debian 12): xvfb openbox wmctrl xdotool x11-utils fontconfig, and imagemagick
 # for screenshots. Every wait is bounded; any failure exits non-zero.
 set -euo pipefail
 
+scale=''
+if [[ ${1:-} == --scale ]]; then
+  [[ $# -ge 2 && $2 =~ ^[0-9]+(\.[0-9]+)?$ ]] || { echo "$0: --scale takes a number" >&2; exit 2; }
+  scale=$2
+  shift 2
+fi
 if [[ $# -lt 1 || $# -gt 2 ]]; then
-  echo "usage: $0 FREIJO_BINARY [SCREENSHOT.png]" >&2
+  echo "usage: $0 [--scale FACTOR] FREIJO_BINARY [SCREENSHOT.png]" >&2
   exit 2
 fi
 binary=$1
@@ -47,6 +57,11 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+scale_env=()
+if [[ -n $scale ]]; then
+  x_screen=2560x1600
+  scale_env=(QT_SCALE_FACTOR="$scale")
+fi
 start_x_session
 
 # With a comma as decimal separator, as the start texts are written, when
@@ -55,7 +70,7 @@ locale_env=()
 if locale -a 2>/dev/null | grep -qix 'pt_BR.utf-\?8'; then
   locale_env=(LC_ALL=pt_BR.UTF-8)
 fi
-env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY "${locale_env[@]}" "$binary" \
+env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY -u QT_SCALE_FACTOR "${locale_env[@]}" "${scale_env[@]}" "$binary" \
   >"$work/freijo.log" 2>&1 &
 app_pid=$!
 
@@ -76,14 +91,33 @@ outer_geometry() {
   h=$(xwininfo -id "$window" | awk '/^ *Height:/ {print $2}')
   echo "$((x - l)),$((y - t)) $((w + l + r))x$((h + t + b))"
 }
-geometry=''
-for _ in $(seq 50); do
-  geometry=$(outer_geometry)
-  [[ $geometry == '192,109 643x353' ]] && break
-  sleep 0.1
-done
-[[ $geometry == '192,109 643x353' ]] ||
-  fail "the window's outer rectangle is '$geometry', not '192,109 643x353'"
+# The client area, in screen pixels.
+client_size() {
+  xwininfo -id "$window" | awk '/^ *Width:/ {w = $2} /^ *Height:/ {h = $2} END {print w "x" h}'
+}
+# Whether the client area holds 625 x 323 window pixels at the scale.
+holds_controls() {
+  awk -v size="$1" -v s="$scale" 'BEGIN {split(size, a, "x"); exit !(a[1] >= 625 * s && a[2] >= 323 * s)}'
+}
+if [[ -z $scale ]]; then
+  geometry=''
+  for _ in $(seq 50); do
+    geometry=$(outer_geometry)
+    [[ $geometry == '192,109 643x353' ]] && break
+    sleep 0.1
+  done
+  [[ $geometry == '192,109 643x353' ]] ||
+    fail "the window's outer rectangle is '$geometry', not '192,109 643x353'"
+else
+  size=''
+  for _ in $(seq 50); do
+    size=$(client_size)
+    holds_controls "$size" && break
+    sleep 0.1
+  done
+  holds_controls "$size" ||
+    fail "at scale $scale the client area is $size, too small for the controls' area"
+fi
 sleep 0.3
 if [[ -n $shot ]]; then
   import -window root "$shot" || fail "screenshot failed"
@@ -124,4 +158,4 @@ done
 [[ -n $status ]] || fail "freijo still running 20 s after the close request"
 app_pid=''
 [[ $status -eq 0 ]] || fail "freijo ended with status $status: $(cat "$work/freijo.log")"
-echo "xcheck: window '$title' shown, error box '$box_title' shown and closed, exit status 0"
+echo "xcheck: ${scale:+scale $scale: }window '$title' shown, error box '$box_title' shown and closed, exit status 0"

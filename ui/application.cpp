@@ -16,6 +16,7 @@
 #include "calc/number_separators.h"
 #include "ui/error_box.h"
 #include "ui/floating_point.h"
+#include "ui/qt_translations.h"
 
 namespace {
 
@@ -32,8 +33,13 @@ QByteArray ExecutablePath() {
 }
 
 // The same 16-colour picture as the .ico, read as PNG: the ICO reader would
-// load two more image plugins at every start for nothing.
-QIcon MainIcon() { return QIcon(QStringLiteral(":/MAINICON.png")); }
+// load two more image plugins at every start for nothing. The one drawn at
+// twice the size serves screens with more than one device pixel per pixel.
+QIcon MainIcon() {
+  QIcon icon(QStringLiteral(":/MAINICON.png"));
+  icon.addFile(QStringLiteral(":/MAINICON@2x.png"));
+  return icon;
+}
 
 }  // namespace
 
@@ -48,6 +54,9 @@ TApplication::TApplication(int& argc, char** argv)
   setApplicationName(title_);
   setDesktopFileName(QStringLiteral("freijo"));
   setWindowIcon(MainIcon());
+  // The edit boxes' menu and the boxes' buttons are Qt's: in the user's
+  // language, as every text of the window is.
+  InstallQtTranslations(*this);
   // The main window closing ends the loop; an error box closing never does.
   setQuitOnLastWindowClosed(true);
 }

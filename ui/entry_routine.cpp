@@ -8,6 +8,7 @@
 #include "ui/application.h"
 #include "ui/floating_point.h"
 #include "ui/termination_signals.h"
+#include "ui/text_metrics.h"
 #include "ui/tform1.h"
 
 int RunEntryRoutine(int& argc, char** argv, const MainFormFactory& make_main_form) {
@@ -19,6 +20,7 @@ int RunEntryRoutine(int& argc, char** argv, const MainFormFactory& make_main_for
   // scaling); Qt's own scaling on top would grow it a second time.
   if (!qEnvironmentVariableIsSet("QT_ENABLE_HIGHDPI_SCALING"))
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+  UseHintedTrueTypeAdvances();
 
   auto application = std::make_unique<TApplication>(argc, argv);
   // Qt's start-up may have used the unit; the run starts from its setting.

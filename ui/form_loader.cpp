@@ -32,6 +32,7 @@
 #include "ui/tform.h"
 #include "ui/timage.h"
 #include "ui/tlabel.h"
+#include "ui/text_metrics.h"
 
 namespace {
 
@@ -174,7 +175,8 @@ QFont MakeFont(const QString& family, int pixel_height, const FontProperties& fo
   font.setItalic(font_properties.italic);
   font.setUnderline(font_properties.underline);
   font.setStrikeOut(font_properties.strike_out);
-  return font;
+  // Measured as the layout's stored sizes were.
+  return WithLayoutMetrics(font);
 }
 
 // Writes a property the object's own kind declares (not one inherited from

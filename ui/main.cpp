@@ -2,9 +2,11 @@
 // bending test.
 #include "ui/application.h"
 #include "ui/entry_routine.h"
+#include "ui/exit_status.h"
 #include "ui/tform1.h"
 
 int main(int argc, char** argv) {
+  KeepExitStatusZero();
   return RunEntryRoutine(argc, argv, [](TApplication& application) {
     return new TForm1(&application);
   });

@@ -9,11 +9,13 @@
 
 #include <cmath>
 
+#include "ui/tscroll_box.h"
+
 TForm::TForm(QObject* /*owner*/) : QWidget(nullptr) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  scroll_ = new QScrollArea(this);
+  scroll_ = new TScrollBox(this);
   scroll_->setObjectName(QStringLiteral("ScrollBox"));
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setFocusPolicy(Qt::NoFocus);
@@ -27,15 +29,22 @@ TForm::TForm(QObject* /*owner*/) : QWidget(nullptr) {
   scroll_->setWidget(client_);
   layout->addWidget(scroll_);
 
-  // A control that gets the focus outside the visible part is scrolled in.
+  // A control that gets the focus outside the visible part is scrolled in,
+  // the whole of it.
   connect(qApp, &QApplication::focusChanged, this,
           [this](QWidget*, QWidget* now) {
-            if (now && client_->isAncestorOf(now))
-              scroll_->ensureWidgetVisible(now, 0, 0);
+            if (now && client_->isAncestorOf(now)) scroll_->ShowControl(now);
           });
 }
 
 TForm::~TForm() = default;
+
+QScrollArea* TForm::ScrollBox() const { return scroll_; }
+
+// The frame around the stored outer size: a 4-pixel sizing border on each
+// side and a 19-pixel title bar, which leave a 635 x 326 client area for
+// controls that reach 625 x 323.
+const QSize TForm::kLayoutFrame(8, 27);
 
 int TForm::TextHeightOf(const QFont& font) { return QFontMetrics(font).height(); }
 
@@ -102,6 +111,9 @@ void TForm::FitOuterSize() {
   if (extra.width() <= 0 && extra.height() <= 0) return;
   fitting_outer_size_ = false;
   if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) return;
-  resize(outer_.size() - extra);
+  // The stored size was measured around a thin frame. A thicker one (Qt's
+  // own title bar on Wayland) must not take the room the controls were
+  // given: the client area is at least the stored size less that frame.
+  resize((outer_.size() - extra).expandedTo(outer_.size() - kLayoutFrame));
   move(outer_.topLeft());
 }

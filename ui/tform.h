@@ -7,10 +7,12 @@
 #include <QColor>
 #include <QFont>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 
 class QScrollArea;
+class TScrollBox;
 
 class TForm : public QWidget {
   Q_OBJECT
@@ -53,7 +55,7 @@ class TForm : public QWidget {
 
   // The client area the controls live on, inside the scrolling view.
   QWidget* ClientArea() const { return client_; }
-  QScrollArea* ScrollBox() const { return scroll_; }
+  QScrollArea* ScrollBox() const;
 
   // The logical pixels per inch of the screen a new window opens on.
   static int ScreenPixelsPerInch();
@@ -70,7 +72,9 @@ class TForm : public QWidget {
   void PlaceWindow();
   void FitOuterSize();
 
-  QScrollArea* scroll_ = nullptr;
+  static const QSize kLayoutFrame;
+
+  TScrollBox* scroll_ = nullptr;
   QWidget* client_ = nullptr;
   QRect outer_;
   QColor color_;

@@ -1,7 +1,8 @@
 #include "ui/timage.h"
 
+#include <QFileInfo>
 #include <QImageReader>
-#include <QPixmap>
+#include <QPainter>
 
 #include "calc/errors.h"
 
@@ -15,15 +16,44 @@ TImage::TImage(QWidget* parent) : QLabel(parent) {
   setFocusPolicy(Qt::NoFocus);
 }
 
+QString TImage::DoubleSizeName(const QString& resource) {
+  const QFileInfo info(resource);
+  const QString folder = info.path();
+  return (folder == QLatin1String(".") ? QString()
+                                       : folder + QLatin1Char('/')) +
+         info.completeBaseName() + QStringLiteral("@2x.png");
+}
+
 void TImage::SetPicture(const QString& resource) {
   QImageReader reader(resource);
   const QImage image = reader.read();
   if (image.isNull())
-    throw Exception("Cannot read the picture " + resource.toStdString() +
-                    ": " + reader.errorString().toStdString());
+    throw Exception("Cannot read the picture " + resource.toStdString() + ": " +
+                    reader.errorString().toStdString());
   picture_ = resource;
-  QPixmap pixmap = QPixmap::fromImage(image);
-  // Drawn pixel for pixel whatever the screen's scale.
-  pixmap.setDevicePixelRatio(devicePixelRatioF());
-  setPixmap(pixmap);
+  // One picture pixel to one pixel of the window, whatever the screen.
+  setPixmap(QPixmap::fromImage(image));
+  double_size_ = QPixmap();
+  const QImage twice(DoubleSizeName(resource));
+  if (!twice.isNull() && twice.size() == image.size() * 2) {
+    double_size_ = QPixmap::fromImage(twice);
+    double_size_.setDevicePixelRatio(2.0);
+  }
+}
+
+QPixmap TImage::PictureFor(qreal device_pixel_ratio) const {
+  return device_pixel_ratio > 1.0 && !double_size_.isNull() ? double_size_
+                                                            : pixmap();
+}
+
+void TImage::paintEvent(QPaintEvent* /*event*/) {
+  const qreal ratio = devicePixelRatioF();
+  const QPixmap picture = PictureFor(ratio);
+  if (picture.isNull()) return;
+  QPainter painter(this);
+  // At 2 the variant's pixels fall on the screen's one to one; at other
+  // ratios it is resampled down (1.25, 1.5) or up (3), smoothly.
+  painter.setRenderHint(QPainter::SmoothPixmapTransform,
+                        ratio != 1.0 && ratio != 2.0);
+  painter.drawPixmap(QPointF(0, 0), picture);
 }

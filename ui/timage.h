@@ -1,8 +1,12 @@
 // A picture at its natural size at the control's top-left corner, clipped
 // to the control; where it does not reach, the window's background shows.
+// The size is in the window's (logical) pixels: on a screen that shows
+// several device pixels for each, the picture is drawn from a variant made
+// at twice its size when there is one ("rig@2x.png" beside "rig.jpg").
 #pragma once
 
 #include <QLabel>
+#include <QPixmap>
 #include <QString>
 
 #include "ui/tcontrol.h"
@@ -21,9 +25,18 @@ class TImage : public QLabel, public TControl {
   // Throws Exception when the resource is missing or does not decode.
   void SetPicture(const QString& resource);
 
+  // The twice-size variant's resource name for `resource`.
+  static QString DoubleSizeName(const QString& resource);
+  // The picture drawn at the given device pixel ratio.
+  QPixmap PictureFor(qreal device_pixel_ratio) const;
+
   bool IsWindowed() const override { return false; }
   void Loaded() override {}
 
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
  private:
   QString picture_;
+  QPixmap double_size_;
 };

@@ -10,8 +10,11 @@
 
 namespace drawing {
 
-// The picture of the three-point bending rig, 205 x 229, 8-bit grey.
-QImage drawRig();
+// The picture of the three-point bending rig, 205 x 229, 8-bit grey; with
+// `scale` 2, the same drawing made at 410 x 458 for screens with two device
+// pixels to a pixel: every line keeps its weight, while slants, rounded ends
+// and hatching are drawn at the finer pixels.
+QImage drawRig(int scale = 1);
 
 // The picture as a one-component baseline JFIF 1.01 file at 300 x 300 dpi.
 QByteArray encodeRigJpeg(const QImage& rig);
@@ -31,10 +34,16 @@ int drawLettering(Canvas& canvas, std::u16string_view word, int centreX,
 
 // Minimal pixel-exact painting on top of QPainter: every primitive covers
 // exactly the inclusive pixel range it is given, whatever QPainter's own
-// conventions for pen ends would do at this size.
+// conventions for pen ends would do at this size. Coordinates are the
+// picture's pixels; on an image `scale` times the picture's size each covers
+// scale x scale device pixels, and line() steps at the device pixels.
 class Canvas {
  public:
-  explicit Canvas(QImage& image);
+  explicit Canvas(QImage& image, int scale = 1);
+
+  int scale() const { return scale_; }
+  // One device pixel, in device coordinates.
+  void devicePixel(int x, int y, bool black);
 
   void dot(int x, int y);
   void clear(int x, int y);
@@ -48,6 +57,7 @@ class Canvas {
 
  private:
   QPainter painter_;
+  int scale_;
 };
 
 // The icon: 32 x 32 palette indices, 0..15 in the 16-colour Windows palette,
@@ -59,5 +69,9 @@ int iconIndex(int x, int y);
 // Indexed PNG images of the icon: `scale` 1 gives 32 x 32, 8 gives 256 x 256.
 QImage iconImage(int scale);
 QByteArray encodePng(const QImage& image);
+// The icon drawn at 64 x 64 for screens with two device pixels to a pixel:
+// the same skyline, its outlines a device pixel thin where they edge a
+// building, the spire one device pixel wide.
+QImage iconImage2x();
 
 }  // namespace drawing

@@ -105,6 +105,52 @@ QImage iconImage(int scale) {
   return image;
 }
 
+QImage iconImage2x() {
+  constexpr int kScale = 2;
+  constexpr int side = kIconSize * kScale;
+  QImage image(side, side, QImage::Format_Indexed8);
+  QList<QRgb> colours(kPalette.begin(), kPalette.end());
+  constexpr int kClear = 16;
+  colours.append(qRgba(0, 0, 0, 0));
+  image.setColorTable(colours);
+  const auto at = [](int x, int y) {
+    return x < 0 || y < 0 || x >= kIconSize || y >= kIconSize ? kTransparent
+                                                              : iconIndex(x, y);
+  };
+  const int black = int(kPaletteLetters.find('k'));
+  const int grey = int(kPaletteLetters.find('d'));
+  const auto outline = [&](int index) {
+    return index == black || index == grey;
+  };
+  const auto fill = [&](int index) {
+    return index != kTransparent && !outline(index);
+  };
+  // An outline is a pixel's weight at 1x; here it keeps one device pixel
+  // where it is a building's edge, on the side away from the building, and
+  // the half towards the inside takes the inside's colour. The spire, with
+  // sky on both sides, is one device pixel wide.
+  const auto refine = [&](int x, int y, int sx, int sy) {
+    const int index = at(x, y);
+    if (!outline(index)) return index;
+    const int step[2] = {-1, 1};
+    const int towardX = at(x + step[sx], y), awayX = at(x - step[sx], y);
+    const int towardY = at(x, y + step[sy]), awayY = at(x, y - step[sy]);
+    if (towardX == kTransparent && awayX == kTransparent && sx == 1)
+      return kTransparent;
+    if (fill(towardX) && !fill(awayX)) return towardX;
+    if (fill(towardY) && !fill(awayY)) return towardY;
+    return index;
+  };
+  for (int y = 0; y < side; ++y) {
+    uchar* line = image.scanLine(y);
+    for (int x = 0; x < side; ++x) {
+      const int index = refine(x / kScale, y / kScale, x % kScale, y % kScale);
+      line[x] = uchar(index == kTransparent ? kClear : index);
+    }
+  }
+  return image;
+}
+
 QByteArray encodePng(const QImage& image) {
   QByteArray bytes;
   QBuffer buffer(&bytes);

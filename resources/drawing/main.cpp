@@ -13,6 +13,7 @@
 #include <QFile>
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <functional>
 #include <vector>
@@ -26,10 +27,9 @@ struct Output {
   std::function<QString(const QByteArray&)> check;
 };
 
-QString checkIconPng(const QByteArray& png, int scale) {
+QString checkIconPng(const QByteArray& png, const QImage& icon) {
   const QImage decoded = QImage::fromData(png, "png");
-  const QImage want =
-      drawing::iconImage(scale).convertToFormat(QImage::Format_ARGB32);
+  const QImage want = icon.convertToFormat(QImage::Format_ARGB32);
   if (decoded.isNull() || decoded.size() != want.size())
     return "does not decode to the icon's size";
   if (!decoded.hasAlphaChannel()) return "has no transparency";
@@ -73,14 +73,48 @@ QString compareDecoded(const QByteArray& committed, const QByteArray& fresh) {
       .arg(first);
 }
 
+// The twice-size picture: grey, exactly twice the picture's size, and the
+// same drawing: each 2 x 2 block of it is black or white as the picture's
+// pixel is, but where the finer slants and rounded ends fall otherwise.
+QString checkRig2x(const QByteArray& png) {
+  const QImage decoded = QImage::fromData(png, "png");
+  const QImage rig = drawing::drawRig(1);
+  if (decoded.isNull() || decoded.size() != rig.size() * 2 ||
+      !decoded.isGrayscale())
+    return "does not decode to a grey picture twice the picture's size";
+  const QImage grey = decoded.convertToFormat(QImage::Format_Grayscale8);
+  int differing = 0;
+  for (int y = 0; y < rig.height(); ++y)
+    for (int x = 0; x < rig.width(); ++x) {
+      const int sum = grey.pixelColor(2 * x, 2 * y).value() +
+                      grey.pixelColor(2 * x + 1, 2 * y).value() +
+                      grey.pixelColor(2 * x, 2 * y + 1).value() +
+                      grey.pixelColor(2 * x + 1, 2 * y + 1).value();
+      if (std::abs(sum / 4 - rig.pixelColor(x, y).value()) > 128) ++differing;
+    }
+  if (differing > rig.width() * rig.height() / 50)
+    return QString("%1 pixels differ from the 1x drawing").arg(differing);
+  return {};
+}
+
 std::vector<Output> drawAll() {
   std::vector<Output> out;
   out.push_back({"rig.jpg", drawing::encodeRigJpeg(drawing::drawRig()),
                  drawing::checkRigJpeg});
   out.push_back({"mainicon.png", drawing::encodePng(drawing::iconImage(1)),
-                 [](const QByteArray& b) { return checkIconPng(b, 1); }});
+                 [](const QByteArray& b) {
+                   return checkIconPng(b, drawing::iconImage(1));
+                 }});
+  out.push_back({"mainicon@2x.png", drawing::encodePng(drawing::iconImage2x()),
+                 [](const QByteArray& b) {
+                   return checkIconPng(b, drawing::iconImage2x());
+                 }});
   out.push_back({"freijo-256.png", drawing::encodePng(drawing::iconImage(8)),
-                 [](const QByteArray& b) { return checkIconPng(b, 8); }});
+                 [](const QByteArray& b) {
+                   return checkIconPng(b, drawing::iconImage(8));
+                 }});
+  out.push_back(
+      {"rig@2x.png", drawing::encodePng(drawing::drawRig(2)), checkRig2x});
   return out;
 }
 

@@ -12,7 +12,7 @@
 
 namespace drawing {
 
-Canvas::Canvas(QImage& image) : painter_(&image) {
+Canvas::Canvas(QImage& image, int scale) : painter_(&image), scale_(scale) {
   painter_.setRenderHint(QPainter::Antialiasing, false);
 }
 
@@ -22,11 +22,17 @@ void Canvas::hline(int x0, int x1, int y) { block(x0, y, x1, y); }
 void Canvas::vline(int x, int y0, int y1) { block(x, y0, x, y1); }
 
 void Canvas::block(int x0, int y0, int x1, int y1) {
-  painter_.fillRect(x0, y0, x1 - x0 + 1, y1 - y0 + 1, Qt::black);
+  painter_.fillRect(x0 * scale_, y0 * scale_, (x1 - x0 + 1) * scale_,
+                    (y1 - y0 + 1) * scale_, Qt::black);
 }
 
 void Canvas::clearBlock(int x0, int y0, int x1, int y1) {
-  painter_.fillRect(x0, y0, x1 - x0 + 1, y1 - y0 + 1, Qt::white);
+  painter_.fillRect(x0 * scale_, y0 * scale_, (x1 - x0 + 1) * scale_,
+                    (y1 - y0 + 1) * scale_, Qt::white);
+}
+
+void Canvas::devicePixel(int x, int y, bool black) {
+  painter_.fillRect(x, y, 1, 1, black ? Qt::black : Qt::white);
 }
 
 void Canvas::frame(int x0, int y0, int x1, int y1) {
@@ -37,6 +43,31 @@ void Canvas::frame(int x0, int y0, int x1, int y1) {
 }
 
 void Canvas::line(int x0, int y0, int x1, int y1) {
+  if (scale_ > 1) {
+    // The same slant stepped at the device pixels, a pixel's weight thick.
+    const int s = scale_;
+    x0 *= s;
+    y0 *= s;
+    x1 *= s;
+    y1 *= s;
+    const int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
+    const int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
+    int err = dx + dy;
+    for (;;) {
+      painter_.fillRect(x0, y0, s, s, Qt::black);
+      if (x0 == x1 && y0 == y1) break;
+      const int e2 = 2 * err;
+      if (e2 >= dy) {
+        err += dy;
+        x0 += sx;
+      }
+      if (e2 <= dx) {
+        err += dx;
+        y0 += sy;
+      }
+    }
+    return;
+  }
   const int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
   const int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
   int err = dx + dy;
@@ -78,6 +109,35 @@ void dottedFill(Canvas& c, int x0, int y0, int x1, int y1) {
 // behind it is covered. The outline is every inside pixel that touches an
 // outside one edge-on, which keeps it one pixel thin and unbroken.
 void roundedUpright(Canvas& c, int left, int top, int width, int bottom) {
+  const int s = c.scale();
+  if (s > 1) {
+    // Tested at the device pixels' centres; the outline is a picture pixel
+    // thick (s device pixels), as at 1x.
+    const double r = width / 2.0;
+    const double cx = left + r;
+    const double capTop = top + r;
+    const double capBottom = bottom + 1 - r;
+    auto inside = [&](int x, int y) {
+      const double px = (x + 0.5) / s, py = (y + 0.5) / s;
+      if (px < left || px > left + width || py < top || py > bottom + 1)
+        return false;
+      double dy = 0.0;
+      if (py < capTop)
+        dy = capTop - py;
+      else if (py > capBottom)
+        dy = py - capBottom;
+      const double dx = px - cx;
+      return dx * dx + dy * dy <= r * r;
+    };
+    for (int y = top * s; y < (bottom + 1) * s; ++y)
+      for (int x = left * s; x < (left + width) * s; ++x) {
+        if (!inside(x, y)) continue;
+        const bool edge = !inside(x - s, y) || !inside(x + s, y) ||
+                          !inside(x, y - s) || !inside(x, y + s);
+        c.devicePixel(x, y, edge);
+      }
+    return;
+  }
   const double r = width / 2.0;
   const double cx = left + r;
   const double capTop = top + r;
@@ -112,8 +172,18 @@ void roundedUpright(Canvas& c, int left, int top, int width, int bottom) {
 void taperedHatching(Canvas& c, int x0, int y0, int x1, int y1, int gapLeft,
                      int gapRight) {
   const int rise = y1 - y0;
+  const int s = c.scale();
   for (int start = x0 - rise; start <= x1;) {
-    for (int k = 0; k <= rise; ++k) {
+    if (s > 1) {
+      // One slant across the strip's device rows, a pixel's weight wide.
+      for (int k = 0; k < (rise + 1) * s; ++k)
+        for (int w = 0; w < s; ++w) {
+          const int x = start * s + k + w;
+          if (x >= x0 * s && x < (x1 + 1) * s)
+            c.devicePixel(x, (y1 + 1) * s - 1 - k, true);
+        }
+    }
+    for (int k = 0; k <= rise && s == 1; ++k) {
       const int x = start + k;
       if (x >= x0 && x <= x1) c.dot(x, y1 - k);
     }
@@ -129,11 +199,11 @@ int centreForLeft(std::u16string_view word, int left) {
 
 }  // namespace
 
-QImage drawRig() {
-  QImage image(kRigWidth, kRigHeight, QImage::Format_RGB32);
+QImage drawRig(int scale) {
+  QImage image(kRigWidth * scale, kRigHeight * scale, QImage::Format_RGB32);
   image.fill(Qt::white);
   {
-    Canvas c(image);
+    Canvas c(image, scale);
 
     drawLettering(c, u"CARGA", 102, 9);
 

@@ -174,9 +174,13 @@ class ApplicationTest : public QObject {
     bool closed_by_key = false;
     BoxWatcher watcher([&](ErrorBox* box) {
       QVERIFY(QTest::qWaitForWindowActive(box));
+      QTRY_VERIFY_WITH_TIMEOUT(box->isAncestorOf(QApplication::focusWidget()), 20000);
       QTest::keyClick(QApplication::focusWidget(), Qt::Key(key),
                       Qt::KeyboardModifiers(modifiers));
-      closed_by_key = !box->isVisible();
+      // Return presses the default button as an animated click, which lands
+      // a moment later: wait for the box to go rather than look at once.
+      QTRY_VERIFY_WITH_TIMEOUT(!box->isVisible(), 20000);
+      closed_by_key = true;
     });
     QTest::mouseClick(window.button, Qt::LeftButton);
     QCOMPARE(watcher.boxes.size(), 1);

@@ -46,7 +46,7 @@ const char kWindow[] =
          "Font": {"Name": "MS Sans Serif", "Height": 11, "Charset": "DEFAULT_CHARSET"}})";
 const char kLabel1[] =
     R"({"object": "Label1", "class": "TLabel", "properties": {"Left": 8, "Top": 8,
-        "Width": 55, "Height": 17, "Caption": "Largura", "FocusControl": "Edit2",
+        "Width": 168, "Height": 17, "Caption": "Largura do sarrafo em cm", "FocusControl": "Edit2",
         "Font": {"Name": "Times New Roman", "Height": 15, "Style": ["fsBold"],
                  "Color": "clRed", "Charset": "ANSI_CHARSET"}}})";
 const char kEdit1[] =
@@ -91,18 +91,18 @@ class FormLoaderTest : public QObject {
     QVERIFY(form.Label1 && form.Edit1 && form.Edit2 && form.Button1);
     QCOMPARE(form.Label1->objectName(), QStringLiteral("Label1"));
     QCOMPARE(form.Label1->parentWidget(), form.ClientArea());
-    QCOMPARE(form.Label1->Caption(), QStringLiteral("Largura"));
-    // The layout stores 55x17, the caption's size in Times New Roman; here
-    // the label takes its caption's size in that face's metric twin, which
-    // may differ by 2 px across and 1 px down.
-    QVERIFY2(qAbs(form.Label1->width() - 55) <= 2 && qAbs(form.Label1->height() - 17) <= 1,
-             qPrintable(QStringLiteral("Label1 is %1x%2, stored 55x17")
+    QCOMPARE(form.Label1->Caption(), QStringLiteral("Largura do sarrafo em cm"));
+    // The layout stores 168x17 (the main window's Label9), the caption's
+    // size in Times New Roman; here the label takes its caption's size in
+    // that face's metric twin, which may differ by 2 px across and 1 px down.
+    QVERIFY2(qAbs(form.Label1->width() - 168) <= 2 && qAbs(form.Label1->height() - 17) <= 1,
+             qPrintable(QStringLiteral("Label1 is %1x%2, stored 168x17")
                             .arg(form.Label1->width()).arg(form.Label1->height())));
     QCOMPARE(form.Label1->font().pixelSize(), 15);
     QVERIFY(form.Label1->font().bold());
     QCOMPARE(form.Label1->palette().color(QPalette::WindowText), QColor(255, 0, 0));
     QCOMPARE(form.Label1->buddy(), form.Edit2);
-    QCOMPARE(form.Edit2->accessibleName(), QStringLiteral("Largura"));
+    QCOMPARE(form.Edit2->accessibleName(), QStringLiteral("Largura do sarrafo em cm"));
     QCOMPARE(form.Edit1->text(), QStringLiteral("a"));
     // The window's 11 px face: a 13 px line, and 8 border pixels.
     QCOMPARE(form.Edit1->size(), QSize(41, 21));
@@ -122,11 +122,11 @@ class FormLoaderTest : public QObject {
   void labelFollowsItsCaption() {
     TTestForm form(GoodLayout());
     const QSize one = form.Label1->size();
-    form.Label1->SetCaption(QStringLiteral("LarguraLargura"));
+    form.Label1->SetCaption(QStringLiteral("Largura do sarrafo em cmLargura do sarrafo em cm"));
     QVERIFY2(qAbs(form.Label1->width() - 2 * one.width()) <= 1,
              qPrintable(QStringLiteral("%1 px for twice %2").arg(form.Label1->width()).arg(one.width())));
     QCOMPARE(form.Label1->height(), one.height());
-    form.Label1->SetCaption(QStringLiteral("Largura\nLargura"));
+    form.Label1->SetCaption(QStringLiteral("Largura do sarrafo em cm\nLargura do sarrafo em cm"));
     QCOMPARE(form.Label1->size(), QSize(one.width(), 2 * one.height()));
     QCOMPARE(form.Label1->pos(), QPoint(8, 8));
   }
@@ -136,7 +136,7 @@ class FormLoaderTest : public QObject {
     QTest::addColumn<QString>("message");
     QTest::newRow("unknown kind") << Misspelt("\"TLabel\"", "\"TLable\"")
         << "Layout of TTestForm: unknown control kind TLable of Label1";
-    QTest::newRow("unknown property") << Misspelt("\"Caption\": \"Largura\"", "\"Captoin\": \"Largura\"")
+    QTest::newRow("unknown property") << Misspelt("\"Caption\": \"Largura do sarrafo em cm\"", "\"Captoin\": \"Largura\"")
         << "Layout of TTestForm: unknown property Captoin of Label1 (TLabel)";
     QTest::newRow("Qt's own property") << Misspelt("\"Text\": \"a\"", "\"enabled\": 0")
         << "Layout of TTestForm: unknown property enabled of Edit1 (TEdit)";
@@ -168,7 +168,7 @@ class FormLoaderTest : public QObject {
         << "Layout of TTestForm: unknown key Styles in Font of Label1";
     QTest::newRow("unknown character set") << Misspelt("\"ANSI_CHARSET\"", "\"OEM_CHARSET\"")
         << "Layout of TTestForm: unknown character set OEM_CHARSET in Label1";
-    QTest::newRow("tab order on a label") << Misspelt("\"Caption\": \"Largura\"", "\"TabOrder\": 3")
+    QTest::newRow("tab order on a label") << Misspelt("\"Caption\": \"Largura do sarrafo em cm\"", "\"TabOrder\": 3")
         << "Layout of TTestForm: Label1 takes no focus and has no TabOrder";
     QTest::newRow("not a whole number") << Misspelt("\"Left\": 8, \"Top\": 40", "\"Left\": \"8px\", \"Top\": 40")
         << "Layout of TTestForm: Left of Edit1 must be a whole number";
@@ -176,8 +176,11 @@ class FormLoaderTest : public QObject {
         << "Layout of TTestForm: the layout describes TForm1";
     QTest::newRow("unknown key") << Misspelt("\"controls\"", "\"control\"")
         << "Layout of TTestForm: unknown key control in the window";
+    // The parser's own words, in the user's language as Qt's texts are.
     QTest::newRow("not JSON") << QByteArray("{\"object\": ")
-        << "Layout of TTestForm: unterminated object at byte 11";
+        << "Layout of TTestForm: " +
+               QCoreApplication::translate("QJsonParseError", "unterminated object") +
+               " at byte 11";
   }
   void badLayoutFailsLoudly() {
     QFETCH(QByteArray, layout);

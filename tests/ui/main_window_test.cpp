@@ -3,6 +3,7 @@
 // the calculate command wired to its fields.
 #include <QAccessible>
 #include <QFontInfo>
+#include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -251,6 +252,132 @@ class MainWindowTest : public QObject {
     form_->resize(800, 500);
     QTRY_VERIFY(!scroll->horizontalScrollBar()->isVisible());
     QVERIFY(!scroll->verticalScrollBar()->isVisible());
+  }
+
+  // A small window; the focus moves by a key to a control outside the view.
+  void focusShowsTheWholeControl_data() {
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<bool>("backwards");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QPoint>("scrolledTo");  // where the view starts
+    QTest::newRow("Shift+Tab to Edit1") << "Edit2" << true << "Edit1" << QPoint(10000, 10000);
+    QTest::newRow("Tab to Edit4") << "Edit3" << false << "Edit4" << QPoint(10000, 10000);
+    QTest::newRow("Tab to Button1") << "Edit5" << false << "Button1" << QPoint(0, 10000);
+    QTest::newRow("Tab back to Edit1") << "Button1" << false << "Edit1" << QPoint(10000, 10000);
+  }
+  void focusShowsTheWholeControl() {
+    QFETCH(QString, from);
+    QFETCH(bool, backwards);
+    QFETCH(QString, to);
+    QFETCH(QPoint, scrolledTo);
+    form_->resize(180, 90);
+    QScrollArea* scroll = form_->ScrollBox();
+    QTRY_VERIFY(scroll->verticalScrollBar()->isVisible());
+    Control(*form_, from)->setFocus(Qt::OtherFocusReason);
+    QTRY_COMPARE(FocusName(), from);
+    scroll->horizontalScrollBar()->setValue(scrolledTo.x());
+    scroll->verticalScrollBar()->setValue(scrolledTo.y());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab,
+                    backwards ? Qt::ShiftModifier : Qt::NoModifier);
+    QCOMPARE(FocusName(), to);
+    const QRect shown(-form_->ClientArea()->pos(), scroll->viewport()->size());
+    QVERIFY2(shown.contains(Control(*form_, to)->geometry()),
+             qPrintable(QStringLiteral("%1 at (%2,%3) %4x%5 not wholly in the view at (%6,%7) %8x%9")
+                            .arg(to).arg(Control(*form_, to)->x()).arg(Control(*form_, to)->y())
+                            .arg(Control(*form_, to)->width()).arg(Control(*form_, to)->height())
+                            .arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height())));
+  }
+
+  // Keys the focused control does not use leave the view where it is.
+  void keysNeverScrollTheForm_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("key");
+    QTest::newRow("Down in Edit1") << "Edit1" << int(Qt::Key_Down);
+    QTest::newRow("PageDown in Edit1") << "Edit1" << int(Qt::Key_PageDown);
+    QTest::newRow("PageUp in Edit4") << "Edit4" << int(Qt::Key_PageUp);
+    QTest::newRow("Up in Edit4") << "Edit4" << int(Qt::Key_Up);
+    QTest::newRow("PageDown on Button1") << "Button1" << int(Qt::Key_PageDown);
+  }
+  void keysNeverScrollTheForm() {
+    QFETCH(QString, name);
+    QFETCH(int, key);
+    form_->resize(300, 150);
+    QScrollArea* scroll = form_->ScrollBox();
+    QTRY_VERIFY(scroll->verticalScrollBar()->isVisible());
+    QWidget* control = Control(*form_, name);
+    control->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(FocusName(), name);
+    const QPoint before(scroll->horizontalScrollBar()->value(),
+                        scroll->verticalScrollBar()->value());
+    QTest::keyClick(control, Qt::Key(key));
+    QCOMPARE(FocusName(), name);
+    QCOMPARE(QPoint(scroll->horizontalScrollBar()->value(), scroll->verticalScrollBar()->value()),
+             before);
+  }
+
+  // Measured with the faces' hinted whole-pixel advances and no kerning, the
+  // labels take the widths the layout stores. Label2 is our own byline;
+  // Label1 (24 px) stays 5 px short: Liberation Serif's hinting at that size
+  // gives some of its letters narrower advances than the layout's face did.
+  void labelsTakeTheStoredWidths_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<int>("tolerance");
+    const struct {
+      const char* name;
+      int width, tolerance;
+    } rows[] = {
+        {"Label1", 577, 5},  {"Label3", 346, 1},  {"Label4", 8, 1},    {"Label5", 89, 1},
+        {"Label6", 89, 1},   {"Label7", 101, 1},  {"Label8", 192, 1},  {"Label9", 168, 1},
+        {"Label10", 157, 1}, {"Label11", 181, 1}, {"Label12", 143, 1}, {"Label13", 387, 1},
+        {"Label14", 599, 1},
+    };
+    for (const auto& row : rows)
+      QTest::newRow(row.name) << QString::fromLatin1(row.name) << row.width << row.tolerance;
+  }
+  void labelsTakeTheStoredWidths() {
+    QFETCH(QString, name);
+    QFETCH(int, stored);
+    QFETCH(int, tolerance);
+    if (QFontInfo(form_->Label3->font()).family() != QStringLiteral("Liberation Serif"))
+      QSKIP("Times New Roman is not drawn as Liberation Serif here");
+    const int width = Control(*form_, name)->width();
+    QVERIFY2(qAbs(width - stored) <= tolerance,
+             qPrintable(QStringLiteral("%1 is %2 wide, stored %3").arg(name).arg(width).arg(stored)));
+  }
+
+  void unitReadsAsOne() {
+    // "kgf/cm" ends where the exponent begins: kgf/cm².
+    const int gap = form_->Label4->x() - (form_->Label3->x() + form_->Label3->width());
+    QVERIFY2(gap >= 0 && gap <= 2, qPrintable(QStringLiteral("gap of %1 px").arg(gap)));
+  }
+
+  void editMenuInTheUsersLanguage() {
+    // The tests run under pt_BR.UTF-8.
+    const std::unique_ptr<QMenu> menu(form_->Edit1->createStandardContextMenu());
+    QStringList texts;
+    for (QAction* action : menu->actions())
+      if (!action->isSeparator())
+        texts << action->text().remove(QLatin1Char('&')).section(QLatin1Char('\t'), 0, 0);
+    QCOMPARE(texts, (QStringList{"Desfazer", "Refazer", "Recortar", "Copiar", "Colar",
+                                 "Excluir", "Selecionar tudo"}));
+  }
+
+  void sharpPictureForHighDensity_data() {
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<QSize>("pixels");
+    QTest::newRow("1") << qreal(1) << QSize(205, 229);
+    QTest::newRow("1.25") << qreal(1.25) << QSize(410, 458);
+    QTest::newRow("2") << qreal(2) << QSize(410, 458);
+    QTest::newRow("3") << qreal(3) << QSize(410, 458);
+  }
+  void sharpPictureForHighDensity() {
+    QFETCH(qreal, ratio);
+    QFETCH(QSize, pixels);
+    const QPixmap picture = form_->Image1->PictureFor(ratio);
+    QCOMPARE(picture.size(), pixels);
+    // Always the picture's natural size in the window's pixels.
+    QCOMPARE(picture.deviceIndependentSize(), QSizeF(205, 229));
   }
 
   void storedGeometryAtTextHeight13_data() {

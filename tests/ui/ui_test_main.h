@@ -14,6 +14,7 @@
 #include "calc/number_separators.h"
 #include "ui/application.h"
 #include "ui/floating_point.h"
+#include "ui/text_metrics.h"
 
 #define FREIJO_UI_TEST_MAIN(TestClass)                                    \
   int main(int argc, char** argv) {                                       \
@@ -23,7 +24,8 @@
                  "with locale-gen)\n", stderr);                           \
       return 1;                                                           \
     }                                                                     \
-    TApplication application(argc, argv);                                \
+    UseHintedTrueTypeAdvances();                                          \
+    TApplication application(argc, argv);                                 \
     InitFloatingPoint();                                                  \
     TestClass test;                                                       \
     return QTest::qExec(&test, argc, argv);                               \

@@ -1,0 +1,29 @@
+#include "ui/tscroll_box.h"
+
+#include <QKeyEvent>
+#include <QScrollBar>
+
+TScrollBox::TScrollBox(QWidget* parent) : QScrollArea(parent) {}
+
+void TScrollBox::ShowControl(const QWidget* control) {
+  QWidget* content = widget();
+  if (!content || !content->isAncestorOf(control)) return;
+  // QScrollArea::ensureWidgetVisible shows an edit box's caret only, not
+  // the box: the rectangle is worked out here.
+  const QRect rect(control->mapTo(content, QPoint(0, 0)), control->size());
+  const QSize visible = viewport()->size();
+  const auto follow = [](QScrollBar* bar, int start, int length, int extent) {
+    int value = bar->value();
+    if (start + length > value + extent) value = start + length - extent;
+    if (start < value) value = start;
+    bar->setValue(value);
+  };
+  follow(horizontalScrollBar(), rect.left(), rect.width(), visible.width());
+  follow(verticalScrollBar(), rect.top(), rect.height(), visible.height());
+}
+
+void TScrollBox::keyPressEvent(QKeyEvent* event) { event->ignore(); }
+
+bool TScrollBox::focusNextPrevChild(bool next) {
+  return QWidget::focusNextPrevChild(next);
+}
