@@ -1,10 +1,12 @@
 #include "calc/breaking_load.h"
 
+#include "calc/extended.h"
+#include "calc/extended_long_double.h"
 #include "calc/format_decimal.h"
 #include "calc/parse_decimal.h"
 #include "calc/system_fault.h"
-#include "calc/x87_state.h"
 
+namespace freijo::detail {
 namespace {
 
 // Stored as single-precision constants; both are exact.
@@ -17,49 +19,50 @@ constexpr float kSix = 6.0f;
 }
 
 // Throws the fault among `wanted` that the command's own steps raised.
-void CheckFaults(const x87::ComputingScope& scope, std::uint16_t wanted) {
-  const std::uint16_t raised = scope.Raised() & wanted;
+void CheckFaults(Faults raised, Faults wanted) {
+  raised &= wanted;
   if (raised == 0) return;
-  if (raised & x87::kInvalid) RaiseFault(STATUS_FLOAT_INVALID_OPERATION);
-  if (raised & x87::kZeroDivide) RaiseFault(STATUS_FLOAT_DIVIDE_BY_ZERO);
+  if (raised & kInvalid) RaiseFault(STATUS_FLOAT_INVALID_OPERATION);
+  if (raised & kZeroDivide) RaiseFault(STATUS_FLOAT_DIVIDE_BY_ZERO);
   RaiseFault(STATUS_FLOAT_OVERFLOW);
 }
 
 // Parses one field and narrows it to binary64; a number beyond binary64
 // stops the command here, before the next field is read.
-double ReadInput(const x87::ComputingScope& scope, std::string_view text) {
-  double value = static_cast<double>(ParseDecimal(text));
-  x87::Settle(value);
-  CheckFaults(scope, x87::kOverflow);
+double ReadInput(std::string_view text) {
+  Faults faults = 0;
+  const double value = ToDouble(FromLongDouble(ParseDecimal(text)), faults);
+  CheckFaults(faults, kOverflow);
   return value;
 }
 
+Extended Widened(double value, Faults& faults) { return FromDouble(value, faults); }
+
 }  // namespace
+}  // namespace freijo::detail
 
 std::string CalculateBreakingLoad(std::string_view span, std::string_view width,
                                   std::string_view height,
                                   std::string_view stress) {
-  x87::ComputingScope scope;
+  using namespace freijo::detail;
+  const double L = ReadInput(span);
+  const double b = ReadInput(width);
+  const double h = ReadInput(height);
+  const double sigma = ReadInput(stress);
 
-  const double L = ReadInput(scope, span);
-  const double b = ReadInput(scope, width);
-  const double h = ReadInput(scope, height);
-  const double sigma = ReadInput(scope, stress);
+  Faults faults = 0;
+  Extended numerator = Multiply(Widened(b, faults), Widened(h, faults), faults);
+  numerator = Multiply(numerator, Widened(h, faults), faults);
+  numerator = Multiply(numerator, Widened(sigma, faults), faults);
+  numerator = Multiply(numerator, Widened(kFour, faults), faults);
+  const Extended denominator = Multiply(Widened(kSix, faults), Widened(L, faults), faults);
+  const Extended quotient = Divide(numerator, denominator, faults);
+  CheckFaults(faults, kInvalid | kZeroDivide);
 
-  long double numerator = static_cast<long double>(b) * h;
-  numerator = numerator * h;
-  numerator = numerator * sigma;
-  numerator = numerator * kFour;
-  const long double denominator = kSix * static_cast<long double>(L);
-  long double quotient = numerator / denominator;
-  x87::Settle(quotient);
-  CheckFaults(scope, x87::kInvalid | x87::kZeroDivide);
+  const double load = ToDouble(quotient, faults);
+  CheckFaults(faults, kOverflow);
 
-  double load = static_cast<double>(quotient);
-  x87::Settle(load);
-  CheckFaults(scope, x87::kOverflow);
-
-  std::string text = FormatDecimal("0.00", static_cast<long double>(load));
+  std::string text = FormatDecimal("0.00", ToLongDouble(Widened(load, faults)));
   text += " kgf";
   return text;
 }

@@ -19,11 +19,9 @@
 // Too-small values become denormals or zero silently. There is no check of
 // range or sign.
 //
-// Floating-point state: faults are found by testing the x87 exception flags
-// that the command itself raised (cleared at entry, tested after each
-// narrowing and after the division); flags left by other code, x87 or SSE,
-// are never acted on. On return or throw the caller's control word and flags
-// are as they were.
+// Arithmetic: the extended steps in integers (calc/extended.h); faults are
+// the conditions those steps report, so no floating-point environment is
+// read or changed, and flags left by other code are never acted on.
 #pragma once
 
 #include <string>

@@ -1,27 +1,15 @@
 #include "calc/decimal_form.h"
 
 #include <cassert>
+#include <cstring>
 
 #include "calc/exact_scale.h"
-#include "calc/extended_bits.h"
+#include "calc/extended.h"
+#include "calc/pow10_tables.h"
 #include "calc/scale_pow10.h"
-#include "calc/x87_state.h"
 
 namespace freijo::detail {
 namespace {
-
-// Round to an integer under the current rounding (nearest, ties to even).
-inline long double RoundToInteger(long double x) {
-  asm("frndint" : "+t"(x));
-  return x;
-}
-
-// x must already be an integer in [0, 2^63).
-inline std::uint64_t StoreInteger(long double x) {
-  std::int64_t result;
-  asm("fistpll %0" : "=m"(result) : "t"(x) : "st");
-  return static_cast<std::uint64_t>(result);
-}
 
 constexpr char kDigitPairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
@@ -57,18 +45,20 @@ void WriteEighteenDigits(std::uint64_t v, int needed, char* out) {
 
 constexpr std::uint64_t kTenTo18 = 1000000000000000000u;
 
-// Steps 3 to 4 on the x87: scale by 10^scale, round to an integer, bring
-// 10^18 and above back by a division by 10, round again.
-std::uint64_t EighteenDigitsX87(long double magnitude, int scale, int& exponent) {
-  x87::ComputingScope computing;
-  x87::Settle(magnitude);
-  long double scaled = RoundToInteger(ScaleByPow10(magnitude, scale));
-  if (scaled >= 1e18L) {
-    scaled = scaled / 10.0L;
+// Steps 3 to 4 step by step: scale by 10^scale, round to an integer,
+// bring 10^18 and above back by a division by 10, round again. No step can
+// fault for a finite non-zero magnitude: the scaled value stays near 10^18.
+std::uint64_t EighteenDigitsStepwise(Extended magnitude, int scale, int& exponent) {
+  static constexpr Extended kTen = kPow10Small[1];
+  static constexpr Extended kTenTo18Extended = kPow10Small[18];
+  Faults faults = 0;
+  Extended scaled = RoundToIntegral(ScaleByPow10(magnitude, scale, faults), faults);
+  if (Compare(scaled, kTenTo18Extended, faults) >= 0) {
+    scaled = Divide(scaled, kTen, faults);
     ++exponent;
   }
-  scaled = RoundToInteger(scaled);
-  return StoreInteger(scaled);
+  scaled = RoundToIntegral(scaled, faults);
+  return static_cast<std::uint64_t>(ToInt64(scaled, faults));
 }
 
 // The same steps in integers, for 0 <= scale <= 19: one rounded
@@ -105,20 +95,19 @@ void SetLength(DecimalForm& form, int length) {
 }
 
 // Steps 1 to 5, with steps 3 and 4 in integers where they can be.
-DecimalForm MakeDecimalForm(long double value, int precision, int decimals,
+DecimalForm MakeDecimalForm(Extended value, int precision, int decimals,
                             bool integer_shortcut) {
   assert(precision >= 1 && precision <= kDecimalFormDigits);
   assert(decimals == kUnlimitedDecimals ||
          (decimals >= 0 && decimals <= kDecimalFormDigits));
 
-  const ExtendedBits bits = BitsOf(value);
-  const int exponent_field = bits.ExponentField();
-  const bool negative = bits.Negative();
+  const int exponent_field = value.ExponentField();
+  const bool negative = value.Negative();
 
   DecimalForm form;
   if (exponent_field == 0) return Zero();
   if (exponent_field == kExponentField) {
-    if (bits.significand == kIntegerBit) {
+    if (value.significand == kIntegerBit) {
       form.exponent = kInfinityExponent;
       form.negative = negative;
     } else {
@@ -126,7 +115,7 @@ DecimalForm MakeDecimalForm(long double value, int precision, int decimals,
     }
     return form;
   }
-  if ((bits.significand & kIntegerBit) == 0) {
+  if ((value.significand & kIntegerBit) == 0) {
     form.exponent = kNaNExponent;
     return form;
   }
@@ -139,8 +128,8 @@ DecimalForm MakeDecimalForm(long double value, int precision, int decimals,
   const int scale = kDecimalFormDigits - exponent;
   const std::uint64_t eighteen =
       integer_shortcut && scale >= 0 && scale <= kMaxExactScale
-          ? EighteenDigitsExact(bits.significand, p, scale, exponent)
-          : EighteenDigitsX87(negative ? -value : value, scale, exponent);
+          ? EighteenDigitsExact(value.significand, p, scale, exponent)
+          : EighteenDigitsStepwise(Abs(value), scale, exponent);
   form.negative = negative;
   form.exponent = static_cast<std::int16_t>(exponent);
 
@@ -175,11 +164,11 @@ DecimalForm MakeDecimalForm(long double value, int precision, int decimals,
 
 }  // namespace
 
-DecimalForm ToDecimalForm(long double value, int precision, int decimals) {
+DecimalForm ToDecimalForm(Extended value, int precision, int decimals) {
   return MakeDecimalForm(value, precision, decimals, true);
 }
 
-DecimalForm ToDecimalFormOnX87(long double value, int precision, int decimals) {
+DecimalForm ToDecimalFormStepwise(Extended value, int precision, int decimals) {
   return MakeDecimalForm(value, precision, decimals, false);
 }
 

@@ -4,13 +4,13 @@
 // The magnitude is 0.d1d2d3... x 10^exponent (70.77: digits "7077",
 // exponent 2; 0.05: digits "5", exponent -1).
 //
-// Conversion, each step rounded to nearest with a 64-bit significand,
-// whatever the caller's x87 setting (which is left as it was, flags too):
+// Conversion, each step rounded to nearest with a 64-bit significand
+// (the arithmetic of calc/extended.h):
 //   1. Exponent field zero (zero, denormal, pseudo-denormal): zero. Exponent
 //      field all ones: an infinity when the significand is the integer bit
 //      alone, otherwise a NaN. An unnormal or pseudo-zero (integer bit clear
-//      in a non-zero exponent field) is an invalid operand to the x87 and is
-//      taken as a NaN.
+//      in a non-zero exponent field) is an invalid operand to the
+//      arithmetic and is taken as a NaN.
 //   2. Estimate E = floor(p * 19728 / 65536) + 1, p the unbiased binary
 //      exponent.
 //   3. Scale the magnitude by 10^(18 - E) with the tables (small, middle,
@@ -24,15 +24,18 @@
 //      carry past the first digit, gives the single digit 1 and E + 1);
 //      below 5 the digits before it stay. Trailing zeros are dropped.
 // So the value is first brought to 18 significant digits, ties to even, and
-// then rounded half away from zero at the cut. Steps 3 and 4 run on the x87,
-// or in integers where that gives the same bits (a scale of 10^0..10^19).
+// then rounded half away from zero at the cut. Steps 3 and 4 run step by
+// step in the extended arithmetic, or in one integer rounding where that
+// gives the same bits (a scale of 10^0..10^19).
 //
 // Zero has no digits, exponent 0 and is not negative; a NaN is never
-// negative. Raises no fault for any operand (faults masked); does not
-// allocate; never throws.
+// negative. Reports no fault for any operand; no floating-point
+// environment read or changed; does not allocate; never throws.
 #pragma once
 
 #include <cstdint>
+
+#include "calc/extended.h"
 
 namespace freijo::detail {
 
@@ -50,10 +53,10 @@ struct DecimalForm {
 
 // precision: 1..18 significant digits; decimals: 0..18 places after the
 // point, or kUnlimitedDecimals.
-DecimalForm ToDecimalForm(long double value, int precision, int decimals);
+DecimalForm ToDecimalForm(Extended value, int precision, int decimals);
 
-// The same conversion with every step on the x87, for checking the integer
-// shortcut against it.
-DecimalForm ToDecimalFormOnX87(long double value, int precision, int decimals);
+// The same conversion with every step in the extended arithmetic, for
+// checking the integer shortcut against it.
+DecimalForm ToDecimalFormStepwise(Extended value, int precision, int decimals);
 
 }  // namespace freijo::detail

@@ -2,7 +2,7 @@
 
 #include <cassert>
 
-#include "calc/extended_bits.h"
+#include "calc/extended.h"
 
 namespace freijo::detail {
 namespace {
@@ -138,15 +138,6 @@ ExactExtended NearestScaledInteger(std::uint64_t integer, int n) {
   assert(quotient & kIntegerBit);
   RoundUpIf(remainder > divisor - remainder, remainder == divisor - remainder, x);
   return x;
-}
-
-long double ToLongDouble(ExactExtended x, bool negative) {
-  const int biased = x.exponent + 63 + kExponentBias;
-  assert(x.significand & kIntegerBit);
-  assert(biased > 0 && biased < kExponentField);
-  const auto sign_exponent =
-      static_cast<std::uint16_t>(biased | (negative ? kSignBit : 0));
-  return FromBits(sign_exponent, x.significand);
 }
 
 }  // namespace freijo::detail

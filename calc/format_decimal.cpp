@@ -4,6 +4,8 @@
 
 #include "calc/decimal_form.h"
 #include "calc/errors.h"
+#include "calc/extended.h"
+#include "calc/extended_long_double.h"
 #include "calc/number_separators.h"
 
 namespace freijo::detail {
@@ -67,7 +69,7 @@ class Writer {
   char* end_ = buffer_;
 };
 
-void WriteExponentForm(Writer& out, long double value, char separator) {
+void WriteExponentForm(Writer& out, Extended value, char separator) {
   const DecimalForm form =
       ToDecimalForm(value, kExponentPrecision, kUnlimitedDecimals);
   if (form.exponent == kNaNExponent) {
@@ -120,10 +122,11 @@ std::string FormatDecimal(std::string_view pattern_text, long double value) {
   const char separator = DecimalSeparator;
 
   Writer out;
-  const DecimalForm form = ToDecimalForm(value, kFixedPrecision, pattern.decimals);
+  const Extended extended = FromLongDouble(value);
+  const DecimalForm form = ToDecimalForm(extended, kFixedPrecision, pattern.decimals);
   if (form.exponent == kInfinityExponent || form.exponent == kNaNExponent ||
       form.exponent > kMaxFixedExponent) {
-    WriteExponentForm(out, value, separator);
+    WriteExponentForm(out, extended, separator);
   } else {
     WriteFixedForm(out, form, pattern, separator);
   }

@@ -1,4 +1,4 @@
-// 80-bit extended value to text under a pattern.
+// Extended value to text under a pattern.
 //
 // Supported patterns: one or more '0' (integer digit places, always
 // written), optionally followed by '.' and one or more '0' (decimal places,
@@ -18,9 +18,11 @@
 // long"; any other unsupported pattern throws EConvertError naming it. No
 // floating-point fault for any value.
 //
-// Floating-point state: computes with 64-bit significand and round to
-// nearest; the caller's control word and exception flags are as they were on
-// return. The only allocation is the returned text.
+// Arithmetic: 64-bit significand, round to nearest, in integers (see
+// calc/extended.h); a long double with more than 64 significant bits
+// (binary128) is first rounded to 64 bits, nearest even. No floating-point
+// environment is read or changed. The only allocation is the returned
+// text.
 #pragma once
 
 #include <string>

@@ -1,23 +1,18 @@
 #include "calc/parse_decimal.h"
 
-#include <cmath>
 #include <cstdint>
-#include <limits>
-#include <optional>
 #include <string>
 
+#include "calc/digit_accumulator.h"
 #include "calc/errors.h"
 #include "calc/exact_scale.h"
+#include "calc/extended.h"
+#include "calc/extended_long_double.h"
 #include "calc/number_separators.h"
 #include "calc/scale_pow10.h"
-#include "calc/x87_state.h"
 
 namespace freijo::detail {
 namespace {
-
-// The digit values as extended constants, so that adding one is a single
-// rounded x87 addition.
-constexpr long double kDigitValue[10] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
 
 constexpr bool IsDigit(char c) {
   return static_cast<unsigned char>(c - '0') < 10;
@@ -26,62 +21,6 @@ constexpr bool IsDigit(char c) {
 // The exponent's digits are read only while its magnitude is below this, so
 // 0..4999 is read whole and anything larger leaves a digit behind.
 constexpr int kExponentReadLimit = 500;
-
-// whole * 10 + digit stays below 2^64 while whole < kWholeLimit, or equals
-// it with a digit up to 5.
-constexpr std::uint64_t kWholeLimit = std::numeric_limits<std::uint64_t>::max() / 10;
-constexpr unsigned kLastDigitLimit = std::numeric_limits<std::uint64_t>::max() % 10;
-
-// Gathers every digit into one accumulator: x10 then +digit, each step
-// rounded to the extended format. While the running value stays below 2^64
-// both steps are exact, so it is kept as an integer until the next step
-// would leave that range; from there on the x87 does the rounding, under
-// the computing setting, which is entered at that moment.
-class DigitAccumulator {
- public:
-  explicit DigitAccumulator(std::optional<x87::ComputingScope>& scope) : scope_(scope) {}
-
-  // Reads the run of digits at p into the accumulator; returns the end of
-  // the run.
-  [[gnu::always_inline]] const char* ReadDigits(const char* p, const char* end) {
-    while (!extended_ && p != end && IsDigit(*p)) {
-      const unsigned digit = static_cast<unsigned>(*p - '0');
-      if (whole_ < kWholeLimit || (whole_ == kWholeLimit && digit <= kLastDigitLimit)) {
-        whole_ = whole_ * 10 + digit;
-        ++p;
-      } else {
-        SwitchToExtended();
-      }
-    }
-    if (extended_) {
-      // A local, so the value stays in an x87 register across the loop.
-      long double value = value_;
-      for (; p != end && IsDigit(*p); ++p) {
-        value = value * 10.0L;
-        value = value + kDigitValue[*p - '0'];
-      }
-      value_ = value;
-    }
-    return p;
-  }
-
-  bool Extended() const { return extended_; }
-  std::uint64_t Whole() const { return whole_; }
-  long double Value() const { return value_; }
-
- private:
-  void SwitchToExtended() {
-    if (!scope_) scope_.emplace();
-    value_ = static_cast<long double>(whole_);
-    x87::Settle(value_);
-    extended_ = true;
-  }
-
-  std::optional<x87::ComputingScope>& scope_;
-  std::uint64_t whole_ = 0;
-  long double value_;  // set when the accumulation leaves the integers
-  bool extended_ = false;
-};
 
 // Where the number itself starts: past the leading spaces and the sign.
 struct Lead {
@@ -105,14 +44,13 @@ bool OnlySpacesLeft(const char* p, const char* end) {
   return p == end;
 }
 
+Extended Signed(Extended x, bool negative) { return negative ? Negate(x) : x; }
+
 // Reads the number from `p` (past the lead) with `separator` as the
 // decimal separator, by the whole grammar. Returns false when the text is
-// refused. The x87 is used, under its own scope, only where an integer
-// shortcut cannot give the same bits.
-bool ReadNumber(const char* p, const char* end, bool negative, char separator,
-                long double& result) {
-  std::optional<x87::ComputingScope> scope;
-  DigitAccumulator accumulator(scope);
+// refused.
+bool ReadNumber(const char* p, const char* end, bool negative, char separator, Extended& result) {
+  DigitAccumulator accumulator;
   const char* const whole_start = p;
   p = accumulator.ReadDigits(p, end);
   bool stepped = p != whole_start;
@@ -147,36 +85,31 @@ bool ReadNumber(const char* p, const char* end, bool negative, char separator,
 
   const std::int64_t scale = exponent - fraction_digits;
 
-  if (!accumulator.Extended()) {
+  if (accumulator.IsWhole()) {
     const std::uint64_t whole = accumulator.Whole();
     if (whole == 0) {
-      result = negative ? -0.0L : 0.0L;
+      result = Signed(kPositiveZero, negative);
       return true;
     }
     if (scale >= -kMaxExactScale && scale <= kMaxExactScale) {
-      result = ToLongDouble(NearestScaledInteger(whole, static_cast<int>(scale)), negative);
+      result = ToExtended(NearestScaledInteger(whole, static_cast<int>(scale)), negative);
       return true;
     }
   }
 
-  if (!scope) scope.emplace();
-  long double value = accumulator.Extended()
-                          ? accumulator.Value()
-                          : static_cast<long double>(accumulator.Whole());
-  x87::Settle(value);
-  bool overflowed = std::isinf(value);
-
+  Extended value = accumulator.IsWhole() ? FromUint64(accumulator.Whole())
+                                         : accumulator.Value();
+  Faults faults = 0;
   if (scale < -kMaxScaleMagnitude) {
-    value = 0;
+    // Past the tables' reach the value is zero, but an accumulator that
+    // overflowed has refused the text already.
+    if (IsInfinity(value)) return false;
+    value = kPositiveZero;
   } else if (scale != 0) {
-    value = ScaleByPow10(value, static_cast<int>(scale));
-    overflowed = overflowed || std::isinf(value);
+    value = ScaleByPow10(value, static_cast<int>(scale), faults);
   }
-
-  if (negative) value = -value;
-  x87::Settle(value);
-  if (overflowed) return false;
-  result = value;
+  if (IsInfinity(value)) return false;
+  result = Signed(value, negative);
   return true;
 }
 
@@ -186,8 +119,8 @@ bool ReadNumber(const char* p, const char* end, bool negative, char separator,
 // scale (minus the fraction digits) is within the integer shortcut's range,
 // so the value is the one ReadNumber gives. Returns false, having decided
 // nothing, for any other text; ReadNumber then reads it from the same place.
-bool ReadShortNumber(const char* p, const char* end, bool negative,
-                     char separator, long double& result) {
+bool ReadShortNumber(const char* p, const char* end, bool negative, char separator,
+                     Extended& result) {
   std::uint64_t whole = 0;
   int digits = 0, fraction_digits = 0;
   bool separator_seen = false;
@@ -205,8 +138,8 @@ bool ReadShortNumber(const char* p, const char* end, bool negative,
   }
   if (digits == 0 && !separator_seen) return false;
   if (!OnlySpacesLeft(p, end)) return false;
-  result = whole == 0 ? (negative ? -0.0L : 0.0L)
-                      : ToLongDouble(NearestScaledInteger(whole, -fraction_digits), negative);
+  result = whole == 0 ? Signed(kPositiveZero, negative)
+                      : ToExtended(NearestScaledInteger(whole, -fraction_digits), negative);
   return true;
 }
 
@@ -216,20 +149,16 @@ bool ReadShortNumber(const char* p, const char* end, bool negative,
 long double ParseDecimal(std::string_view text) {
   using namespace freijo::detail;
   const char separator = DecimalSeparator;
-  long double result = 0;
+  Extended result;
   const char* const end = text.data() + text.size();
   const Lead lead = ReadLead(text.data(), end);
-  if (ReadShortNumber(lead.number, end, lead.negative, separator, result))
-    return result;
-  const bool accepted =
-      ReadNumber(lead.number, end, lead.negative, separator, result);
-  if (!accepted) {
-    std::string message;
-    message.reserve(text.size() + 40);
-    message += '\'';
-    message += text;
-    message += "' is not a valid floating point value";
-    throw EConvertError(std::move(message));
-  }
-  return result;
+  if (ReadShortNumber(lead.number, end, lead.negative, separator, result) ||
+      ReadNumber(lead.number, end, lead.negative, separator, result))
+    return ToLongDouble(result);
+  std::string message;
+  message.reserve(text.size() + 40);
+  message += '\'';
+  message += text;
+  message += "' is not a valid floating point value";
+  throw EConvertError(std::move(message));
 }

@@ -1,4 +1,4 @@
-// Text to 80-bit extended value.
+// Text to 80-bit extended value, returned as long double.
 //
 // Grammar, on bytes: spaces*, [+|-], digits* [DecimalSeparator digits*]
 // ([E|e] [+|-] digits*)?, spaces*, end; at least one digit or the separator
@@ -19,13 +19,15 @@
 // the scaled value becoming infinite) refuses the text.
 //
 // Refusal: throws EConvertError "'<text>' is not a valid floating point
-// value" quoting the text whole, after the floating-point state is restored.
+// value" quoting the text whole.
 //
-// Floating-point state: runs with x87 faults masked, 64-bit significand and
-// round to nearest whatever the caller set; on return or throw the caller's
-// control word and exception flags are as they were. Touches no SSE state.
-// Reads DecimalSeparator once, at entry. Does not allocate unless it
-// refuses the text.
+// Result: an extended value (64-bit significand, the x87 exponent range).
+// Where long double is the x87 format it is that value's bits; where long
+// double is wider (binary128) it is the same value, exactly.
+//
+// Arithmetic: in integers (calc/extended.h), whatever the processor; no
+// floating-point environment is read or changed. Reads DecimalSeparator
+// once, at entry. Does not allocate unless it refuses the text.
 #pragma once
 
 #include <string_view>

@@ -57,7 +57,7 @@ Value Decode(const std::uint8_t* p) {
   Value v;
   std::memset(&v.x, 0, sizeof v.x);
   std::memcpy(&v.x, p, 10);
-  const ExtendedBits bits = BitsOf(v.x);
+  const Extended bits = BitsOf(v.x);
   v.negative = bits.Negative();
   if (bits.ExponentField() == 0)
     v.kind = Kind::kZero;

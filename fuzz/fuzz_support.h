@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "calc/number_separators.h"
-#include "calc/x87_state.h"
+#include "tests/x87_state.h"
 
 namespace fuzz {
 

@@ -239,12 +239,45 @@ def load_seeds():
           header(FULL_STOP) + texts("63,00", "1,90", "1,90", "975,00"))
 
 
+# --- The extended arithmetic against the x87 ---------------------------------
+
+def image(sign_exponent, significand):
+    return struct.pack("<QH", significand, sign_exponent)
+
+
+ALL_ONES = (1 << 64) - 1
+
+# Byte 0 says how b relates to a (see extended_fuzz.cpp); then a and b.
+X87_PAIRS = {
+    "one_plus_half_ulp_tie": (0, image(0x3FFF, TOP | 1), image(0x3FBF, TOP)),
+    "all_ones_carry_into_exponent": (0, image(0x3FFF, ALL_ONES), image(0x3FBF, TOP | 1)),
+    "largest_times_two_overflow": (0, image(0x7FFE, ALL_ONES), image(0x4000, TOP)),
+    "carry_up_to_smallest_normal": (0, image(0x0001, ALL_ONES - 1), image(0x3FFE, TOP | 1)),
+    "denormal_quotient": (2, image(0x0001, TOP | 12345), image(0x3FFF, TOP | 3)),
+    "denormal_over_zero": (0, image(0x0000, 5), image(0x0000, 0)),
+    "pseudo_denormal_plus_denormal": (0, image(0x0000, TOP | 7), image(0x8000, ALL_ONES >> 1)),
+    "unnormal_operand": (0, image(0x3FFF, 1 << 62), image(0x3FFF, TOP)),
+    "two_nans_equal_significands": (0, image(0xFFFF, TOP | 5), image(0x7FFF, TOP | 5)),
+    "signalling_and_quiet_nan": (0, image(0x7FFF, TOP | 1), image(0xFFFF, TOP | (1 << 62) | 1)),
+    "infinity_minus_infinity": (0, image(0x7FFF, TOP), image(0x7FFF, TOP)),
+    "half_an_integer": (0, image(0x4000, TOP | (1 << 61)), image(0x3FFF, TOP)),
+    "binary64_rounding_tie": (0, image(0x3FFF, TOP | (1 << 10)), image(0x3FFF, TOP)),
+    "near_largest_quotient": (3, image(0x5000, ALL_ONES), image(0x0040, TOP | 9)),
+}
+
+
+def extended_seeds():
+    for name, (relation, a, b) in X87_PAIRS.items():
+        write("extended", name, bytes([relation]) + a + b)
+
+
 def main():
     if os.path.isdir(CORPUS):
         shutil.rmtree(CORPUS)
     parse_seeds()
     format_seeds()
     load_seeds()
+    extended_seeds()
 
 
 if __name__ == "__main__":

@@ -15,8 +15,10 @@
 # BUILD_DIR is a configured build tree of this project; the program is built
 # in it if it is not yet, and its `cmake --install` is checked. The package
 # itself is built from the release configuration, as users get it.
-# Needs root for apt-get. Exits non-zero on the first
-# failure; every step is bounded in time.
+# Needs root for apt-get. Exits non-zero on the first failure; every step is
+# bounded in time, and the window steps wait for states (the window there,
+# the program ended) for at most X_WAIT seconds (20 by default), keeping a
+# screenshot in X_SHOTS (default build/screenshots) on a time-out.
 set -euo pipefail
 
 if [[ $# -ne 1 ]]; then
@@ -30,6 +32,8 @@ title="Escolha do Freijó"
 
 say() { printf '== %s\n' "$*"; }
 fail() { printf 'check-install: FAIL: %s\n' "$*" >&2; exit 1; }
+# shellcheck source=tools/x-session.sh
+source "$root/tools/x-session.sh"
 
 for tool in desktop-file-validate appstreamcli cmake dpkg-deb apt-get Xvfb xdotool xwininfo file timeout; do
   command -v "$tool" >/dev/null || fail "$tool is missing"
@@ -38,7 +42,6 @@ done
 [[ -f $build/CMakeCache.txt ]] || fail "$build is not a configured build tree"
 
 work=$(mktemp -d)
-xvfb_pid=""
 app_pid=""
 installed_by_us=0
 cleanup() {
@@ -47,10 +50,7 @@ cleanup() {
     kill -KILL "$app_pid" 2>/dev/null || true
     wait "$app_pid" 2>/dev/null || true
   fi
-  if [[ -n $xvfb_pid ]]; then
-    kill "$xvfb_pid" 2>/dev/null || true
-    wait "$xvfb_pid" 2>/dev/null || true
-  fi
+  stop_x_session
   if [[ $installed_by_us -eq 1 ]]; then
     DEBIAN_FRONTEND=noninteractive timeout 300 apt-get remove -y -qq freijo >/dev/null 2>&1 || true
   fi
@@ -128,41 +128,34 @@ installed_by_us=1
 [[ $(dpkg-query -W -f='${Status}' freijo) == "install ok installed" ]] || fail "freijo is not installed"
 
 say "starting freijo from the PATH under Xvfb"
-mkfifo "$work/displayfd"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp \
-  3>"$work/displayfd" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-display=""
-read -r -t 20 display <"$work/displayfd" || true
-[[ -n $display ]] || { cat "$work/xvfb.log" >&2; fail "Xvfb did not start"; }
+start_xvfb 1280x1024x24
 mkdir -m 700 "$work/runtime" "$work/home"
 # A plain environment, as a user's session would give: only the system PATH,
 # so the program found is the installed one.
-run_env=(env -i PATH=/usr/local/bin:/usr/bin:/bin HOME="$work/home" DISPLAY=":$display"
+run_env=(env -i PATH=/usr/local/bin:/usr/bin:/bin HOME="$work/home" DISPLAY="$DISPLAY"
   XDG_RUNTIME_DIR="$work/runtime" LANG=C.UTF-8)
 found=$("${run_env[@]}" sh -c 'command -v freijo') || fail "freijo is not on the PATH"
 [[ $found == /usr/bin/freijo ]] || fail "freijo on the PATH is $found, not /usr/bin/freijo"
 (cd "$clean" && exec "${run_env[@]}" freijo) >"$work/freijo.log" 2>&1 &
 app_pid=$!
-window=$(DISPLAY=":$display" timeout 20 xdotool search --sync --pid "$app_pid" --name "^${title}\$" 2>/dev/null | head -n 1) ||
-  true
-[[ -n $window ]] || { cat "$work/freijo.log" >&2; fail "no window named \"$title\" within 20 s"; }
-DISPLAY=":$display" xwininfo -id "$window" | grep -q 'Map State: IsViewable' ||
-  fail "the window exists but is not viewable"
+# Without a window manager a mapped top-level window is viewable.
+app_window() {
+  kill -0 "$app_pid" 2>/dev/null || { echo "freijo ended: $(cat "$work/freijo.log")"; return 1; }
+  local id
+  id=$(xdotool search --onlyvisible --pid "$app_pid" --name "^${title}\$" 2>/dev/null | head -n 1) || true
+  [[ -n $id ]] || { echo "no viewable window \"$title\" of freijo"; return 1; }
+  echo "$id"
+}
+window=$(wait_for "a viewable window \"$title\"" "" app_window)
 echo "   window $window \"$title\" is viewable"
 
 say "closing the program"
 # The program treats SIGTERM as a request to close: it leaves its loop,
 # destroys the window and ends with status 0.
 kill -TERM "$app_pid"
+app_ended() { ! kill -0 "$app_pid" 2>/dev/null || { echo "freijo still running"; return 1; }; }
+wait_for "freijo to end after SIGTERM" "" app_ended
 status=0
-for _ in $(seq 100); do
-  kill -0 "$app_pid" 2>/dev/null || break
-  sleep 0.1
-done
-if kill -0 "$app_pid" 2>/dev/null; then
-  fail "freijo did not end within 10 s of SIGTERM"
-fi
 wait "$app_pid" || status=$?
 app_pid=""
 [[ $status -eq 0 ]] || { cat "$work/freijo.log" >&2; fail "freijo ended with status $status"; }

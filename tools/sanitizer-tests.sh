@@ -12,11 +12,11 @@
 # assertions themselves count in the native and sanitizer runs.
 set -uo pipefail
 
-cd "$(dirname "$0")/.."
-export QT_QPA_PLATFORM=offscreen
-
 step() { echo "== $*"; }
 fail() { echo "sanitizer-tests: $*" >&2; exit 1; }
+
+cd "$(dirname "$0")/.." || fail "cannot enter the top of the tree"
+export QT_QPA_PLATFORM=offscreen
 
 step "asan-ubsan: configure and build"
 cmake --preset asan-ubsan >/dev/null || fail "asan-ubsan configure failed"

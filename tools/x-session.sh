@@ -1,6 +1,23 @@
-# What the scripts that drive the real window share; sourced, not run.
-# The sourcing script defines fail() and sets `work` to a scratch folder
-# before it calls start_x_session.
+# shellcheck shell=bash
+# shellcheck disable=SC2154  # `work` is set by the sourcing script
+# What the scripts that drive a real X display share; sourced, not run.
+#
+# The sourcing script defines fail MESSAGE (prints it and exits non-zero)
+# and sets `work` to a scratch folder before it starts a display.
+#
+# Waiting: a script never sleeps for a fixed time between an action and the
+# check of its effect. It waits for the state it needs with wait_for, which
+# polls a check until it holds, for at most X_WAIT seconds (20 by default),
+# and on time-out fails saying what the check last saw and keeps a picture
+# of the screen in X_SHOTS (default: build/screenshots at the top of the
+# tree). Times are measured and printed as figures; no check fails on one.
+
+x_session_top=$(cd "$(dirname -- "${BASH_SOURCE[0]}")/.." && pwd)
+: "${X_WAIT:=20}"
+: "${X_SHOTS:=$x_session_top/build/screenshots}"
+xvfb_pid='' wm_pid=''
+# Where failures are told even while a check's output is being captured.
+exec {x_session_err}>&2
 
 # The error box's caption: the executable's name cut at its first ".",
 # lower-cased after the first character.
@@ -12,38 +29,223 @@ box_title_for() {
   echo "${name:0:1}${rest,,}"
 }
 
-# Ends a process of ours: politely, then after 5 s for good.
+# Milliseconds of wall-clock time, for figures and deadlines (no process
+# started: the waits poll often).
+now_ms() { local t=${EPOCHREALTIME/[.,]/}; echo $((t / 1000)); }
+
+# Ends a process of ours: politely, then, if it is still there after 5 s,
+# for good.
 stop_process() {
   local pid=$1
   if [[ -n $pid ]] && kill -0 "$pid" 2>/dev/null; then
     kill "$pid" 2>/dev/null || true
-    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    local deadline=$(($(now_ms) + 5000))
+    while kill -0 "$pid" 2>/dev/null && (($(now_ms) < deadline)); do sleep 0.05; done
     kill -9 "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
   fi
 }
 
-# A display of our own at 96 dpi (Xvfb picks a free number and writes it to
-# fd 3) with openbox on it, so windows get frames and WM_DELETE_WINDOW.
-# The screen is 1280x800 unless x_screen (WIDTHxHEIGHT) says otherwise.
-# Sets DISPLAY, xvfb_pid and wm_pid.
-start_x_session() {
-  Xvfb -displayfd 3 -screen 0 "${x_screen:-1280x800}x24" -dpi 96 -nolisten tcp \
+# The names of the windows on the screen, for failure messages.
+visible_windows() {
+  [[ -n ${DISPLAY:-} ]] || return 0
+  local id names=()
+  for id in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
+    names+=("'$(xdotool getwindowname "$id" 2>/dev/null)'")
+  done
+  echo "${names[*]:-none}"
+}
+
+# Keeps a picture of the whole screen in X_SHOTS, named for the calling
+# script, the time and $1; prints where it went.
+keep_screenshot() {
+  [[ -n ${DISPLAY:-} ]] || { echo "(no display to picture)"; return 0; }
+  command -v import >/dev/null || { echo "(no screenshot: imagemagick's import is missing)"; return 0; }
+  local slug file
+  slug=$(tr -c 'A-Za-z0-9' '-' <<<"$1" | tr -s '-' | cut -c1-60)
+  mkdir -p "$X_SHOTS"
+  file="$X_SHOTS/$(basename -- "$0" .sh)-$(date +%H%M%S)-${slug%-}.png"
+  if import -window root "$file" 2>/dev/null; then
+    echo "screenshot: $file"
+  else
+    echo "(the screenshot failed)"
+  fi
+}
+
+# wait_for DESCRIPTION TIMEOUT CHECK [ARG...]
+# Runs CHECK until it succeeds, for at most TIMEOUT seconds (empty: X_WAIT),
+# and prints what its successful run printed. CHECK prints what it sees,
+# so that a time-out can tell it: "waited 20 s for DESCRIPTION; last saw: …".
+wait_for() {
+  local what=$1 limit=${2:-$X_WAIT}
+  shift 2
+  local seen="$work/wait-seen.$BASHPID.${#FUNCNAME[@]}" now=${EPOCHREALTIME/[.,]/}
+  local deadline=$((now + limit * 1000000))
+  while :; do
+    if "$@" >"$seen" 2>&1; then
+      [[ -s $seen ]] && cat "$seen"
+      return 0
+    fi
+    now=${EPOCHREALTIME/[.,]/}
+    ((now < deadline)) || break
+    sleep 0.02
+  done
+  local saw
+  saw=$(head -c 400 "$seen" | tr '\n' ' ')
+  fail "waited ${limit} s for $what; last saw: ${saw:-nothing}; windows: $(visible_windows); $(keep_screenshot "$what")" 2>&"$x_session_err"
+}
+
+# A display of our own at 96 dpi, without a window manager: Xvfb picks a
+# free number and writes it to fd 3. $1 is the screen (WIDTHxHEIGHTxDEPTH);
+# without it, x_screen (WIDTHxHEIGHT, default 1280x800) at depth 24.
+# Sets DISPLAY and xvfb_pid.
+start_xvfb() {
+  local screen=${1:-${x_screen:-1280x800}x24}
+  : >"$work/display"
+  Xvfb -displayfd 3 -screen 0 "$screen" -dpi 96 -nolisten tcp \
     3>"$work/display" >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
-  for _ in $(seq 100); do
-    [[ -s $work/display ]] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-    sleep 0.1
-  done
-  [[ -s $work/display ]] || fail "Xvfb gave no display within 10 s"
-  export DISPLAY=":$(tr -d '\n' <"$work/display")"
+  wait_for "Xvfb to name its display" "" xvfb_display_named
+  DISPLAY=":$(tr -d '\n' <"$work/display")"
+  export DISPLAY
+}
+xvfb_display_named() {
+  kill -0 "$xvfb_pid" 2>/dev/null || { echo "Xvfb ended: $(cat "$work/xvfb.log")"; return 1; }
+  grep -qx '[0-9][0-9]*' "$work/display" || { echo "no display number yet"; return 1; }
+}
 
+# The same display with openbox on it, so windows get frames and
+# WM_DELETE_WINDOW. Sets DISPLAY, xvfb_pid and wm_pid.
+start_x_session() {
+  start_xvfb "$@"
   openbox --sm-disable >"$work/openbox.log" 2>&1 &
   wm_pid=$!
-  for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.1
-  done
+  wait_for "the window manager to start" "" window_manager_running
+}
+window_manager_running() {
+  kill -0 "$wm_pid" 2>/dev/null || { echo "openbox ended: $(cat "$work/openbox.log")"; return 1; }
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' ||
-    fail "the window manager did not start"
+    { echo "no _NET_SUPPORTING_WM_CHECK on the root window"; return 1; }
+}
+
+stop_x_session() {
+  stop_offers
+  stop_process "$wm_pid"; wm_pid=''
+  stop_process "$xvfb_pid"; xvfb_pid=''
+}
+
+# --- windows ---------------------------------------------------------------
+
+# The top-level windows named exactly $1, mapped or not (a box still being
+# mapped by the window manager counts as there). Only windows with a
+# WM_CLASS count: Qt names a 1x1 helper window of its own after the program.
+top_levels_named() {
+  xdotool search --all --name "^$1\$" --classname '.' 2>/dev/null || true
+}
+window_named() {
+  local id
+  id=$(top_levels_named "$1" | head -n 1)
+  [[ -n $id ]] || { echo "no window '$1'"; return 1; }
+  echo "$id"
+}
+no_window_named() {
+  local ids
+  ids=$(top_levels_named "$1" | tr '\n' ' ')
+  [[ -z $ids ]] || { echo "window '$1' still there ($ids)"; return 1; }
+}
+# The id of a viewable window named exactly $1.
+visible_window_named() {
+  local id
+  id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1) || true
+  [[ -n $id ]] || { echo "no visible window '$1'"; return 1; }
+  echo "$id"
+}
+# The window $1 has the keyboard focus.
+has_focus() {
+  local focused
+  focused=$(xdotool getwindowfocus 2>/dev/null) || { echo "no focus"; return 1; }
+  [[ $focused == "$1" ]] || { echo "focus on $focused ('$(xdotool getwindowname "$focused" 2>/dev/null)'), not $1"; return 1; }
+}
+
+# A check for wait_for: the screen's picture is the same as at the check
+# before (a first call never passes). What a screenshot should catch once a
+# window has painted.
+last_screen=''
+screen_still() {
+  local now
+  now=$(import -window root rgb:- 2>/dev/null | md5sum | cut -d' ' -f1)
+  [[ $now == "$last_screen" ]] && return 0
+  last_screen=$now
+  echo "the screen is still changing"
+  return 1
+}
+
+# --- the clipboard and the selection --------------------------------------
+
+# Pastes go through the clipboard (Ctrl+V); read-backs through the primary
+# selection, which a field takes with the text Ctrl+A selects. Two channels,
+# so a read-back never races a paste still waiting for its turn.
+
+# offer SELECTION FILE [TIMEOUT]: offers the file on the clipboard or the
+# primary selection (an xclip of ours, until the next offer there) and waits
+# until that selection serves exactly the file's text.
+offer() {
+  local pid_var=${1}_pid
+  stop_process "${!pid_var}"
+  xclip -quiet -selection "$1" -in "$2" >/dev/null 2>&1 &
+  printf -v "$pid_var" '%s' "$!"
+  wait_for "the $1 to serve $(wc -c <"$2") bytes of ours" "${3:-}" selection_serves "$1" "$2"
+}
+clipboard_pid='' primary_pid=''
+selection_serves() {
+  if timeout 10 xclip -selection "$1" -out 2>/dev/null | cmp -s - "$2"; then return 0; fi
+  echo "the $1 serves '$(timeout 10 xclip -selection "$1" -out 2>/dev/null | head -c 80)'"
+  return 1
+}
+selection_text() { timeout 10 xclip -selection "$1" -out 2>/dev/null || true; }
+# Our xclip has lost the selection $1 to someone else (it ends then).
+selection_taken() {
+  local pid_var=${1}_pid
+  ! kill -0 "${!pid_var}" 2>/dev/null || { echo "our marker still owns the $1"; return 1; }
+}
+stop_offers() {
+  stop_process "$clipboard_pid"; clipboard_pid=''
+  stop_process "$primary_pid"; primary_pid=''
+}
+
+# Selects the focused widget's whole text (Ctrl+A) over a marker of ours in
+# the primary selection and writes it to the file $1 once the selection has
+# come. An empty field selects nothing. $2 bounds the wait (default X_WAIT).
+copy_focused_to() {
+  printf 'marker-%s' "$RANDOM$RANDOM" >"$work/marker"
+  offer primary "$work/marker"
+  xdotool key --clearmodifiers ctrl+a
+  wait_for "the focused widget's text in the primary selection" "${2:-}" selection_taken primary >/dev/null
+  primary_pid=''
+  selection_text primary >"$1"
+}
+# Succeeds when the focused field holds exactly the text of the file $1;
+# $2 bounds the wait for the read-back (default X_WAIT).
+focused_holds_file() {
+  copy_focused_to "$work/copied" "${2:-}"
+  cmp -s "$work/copied" "$1" && return 0
+  echo "the field holds '$(head -c 80 "$work/copied")' ($(wc -c <"$work/copied") bytes)"
+  return 1
+}
+focused_holds() {
+  printf '%s' "$1" >"$work/expected"
+  focused_holds_file "$work/expected"
+}
+
+# Replaces the focused field's text with the file $1 through the clipboard,
+# and waits until the field holds it; $2 bounds each wait (default X_WAIT).
+paste_file() {
+  offer clipboard "$1" "${2:-}"
+  xdotool key --clearmodifiers ctrl+a ctrl+v
+  wait_for "the field to hold the pasted $(wc -c <"$1") bytes" "${2:-}" \
+    focused_holds_file "$1" "${2:-}" >/dev/null
+}
+paste_text() {
+  printf '%s' "$1" >"$work/paste"
+  paste_file "$work/paste"
 }

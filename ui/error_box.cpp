@@ -9,6 +9,7 @@
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QGridLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -52,6 +53,20 @@ QAccessibleInterface* AlertAccessible(const QString& class_name, QObject* object
   if (class_name == QLatin1String("ErrorBox") && object && object->isWidgetType())
     return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::AlertMessage);
   return nullptr;
+}
+
+// The OK button's icon, one for every box. The style makes a new icon each
+// time it is asked, and Qt's pixmap cache keeps what an icon has drawn under
+// keys of that icon's own, long after its box is gone: with a new icon per
+// box, memory grew by a few kB with every box shown. Let go with the
+// application, while Qt is still there.
+const QIcon& SharedOkIcon(const QIcon& made) {
+  static QIcon shared;
+  if (shared.isNull() && !made.isNull()) {
+    shared = made;
+    qAddPostRoutine([] { shared = QIcon(); });
+  }
+  return shared;
 }
 
 // The grid's cells, as Qt's message box has them: the icon spans the text
@@ -116,6 +131,7 @@ ErrorBox::ErrorBox(const QString& caption, const QString& text, bool stop_icon,
       style()->styleHint(QStyle::SH_MessageBox_CenterButtons, nullptr, this));
   grid->addWidget(buttons, kButtonRow, 0, 1, text_column_ + 1);
   ok_ = buttons->button(QDialogButtonBox::Ok);
+  ok_->setIcon(SharedOkIcon(ok_->icon()));
   // Enter presses OK, Escape and the close box close the box as OK does.
   if (auto* push = qobject_cast<QPushButton*>(ok_)) push->setDefault(true);
   ok_->setFocus();

@@ -1,4 +1,5 @@
-// The integer shortcuts give the bits the x87 steps they stand for give.
+// The integer shortcuts give the bits the extended steps they stand for
+// give (the steps themselves are held against the x87 unit elsewhere).
 #include "calc/exact_scale.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "calc/decimal_form.h"
+#include "calc/extended.h"
 #include "calc/pow10_tables.h"
 #include "test_support.h"
 
@@ -15,10 +17,11 @@ namespace {
 
 using namespace freijo::detail;
 
-// The x87 step: one multiplication or division by an exact power of ten.
-long double OnX87(std::uint64_t integer, int n) {
-  const long double x = static_cast<long double>(integer);
-  return n >= 0 ? x * kPow10Small[n] : x / kPow10Small[-n];
+// The step itself: one multiplication or division by an exact power of ten.
+Extended Stepwise(std::uint64_t integer, int n) {
+  const Extended x = FromUint64(integer);
+  Faults faults = 0;
+  return n >= 0 ? Multiply(x, kPow10Small[n], faults) : Divide(x, kPow10Small[-n], faults);
 }
 
 std::uint64_t RandomInteger(std::mt19937_64& random) {
@@ -34,41 +37,59 @@ std::uint64_t RandomInteger(std::mt19937_64& random) {
   return v == 0 ? 1 : v;
 }
 
-TEST(NearestScaledInteger, MatchesOneRoundedX87Operation) {
+TEST(NearestScaledInteger, MatchesOneRoundedExtendedOperation) {
   std::mt19937_64 random(19);
   for (int round = 0; round < 400000; ++round) {
     const std::uint64_t integer = RandomInteger(random);
     const int n = static_cast<int>(random() % 39) - 19;
-    const long double exact = ToLongDouble(NearestScaledInteger(integer, n), false);
-    ASSERT_EQ(BitsText(exact), BitsText(OnX87(integer, n)))
+    const Extended exact = ToExtended(NearestScaledInteger(integer, n), false);
+    ASSERT_EQ(BitsText(exact), BitsText(Stepwise(integer, n)))
         << integer << "e" << n;
   }
 }
 
 TEST(NearestScaledInteger, TiesGoToEven) {
   // Odd significands times 5^n land exactly half-way between two extended
-  // values for many n; the x87 says which way each goes.
+  // values for many n; the rounded step says which way each goes.
   for (std::uint64_t integer : {0x8000000000000001u, 0x8000000000000003u,
                                 0xFFFFFFFFFFFFFFFFu, 0xCCCCCCCCCCCCCCCDu,
                                 0x3333333333333333u}) {
     for (int n = 1; n <= 19; ++n) {
-      EXPECT_EQ(BitsText(ToLongDouble(NearestScaledInteger(integer, n), false)),
-                BitsText(OnX87(integer, n)))
+      EXPECT_EQ(BitsText(ToExtended(NearestScaledInteger(integer, n), false)),
+                BitsText(Stepwise(integer, n)))
           << integer << "e" << n;
     }
   }
 }
 
-void ExpectSameForm(long double value, int precision, int decimals) {
+// The neighbours of a positive normal value on the extended grid.
+Extended Next(Extended x) {
+  if (++x.significand == 0) {
+    x.significand = kIntegerBit;
+    ++x.sign_exponent;
+  }
+  return x;
+}
+Extended Previous(Extended x) {
+  if (x.significand == kIntegerBit) {
+    x.significand = ~std::uint64_t{0};
+    --x.sign_exponent;
+  } else {
+    --x.significand;
+  }
+  return x;
+}
+
+void ExpectSameForm(Extended value, int precision, int decimals) {
   const DecimalForm a = ToDecimalForm(value, precision, decimals);
-  const DecimalForm b = ToDecimalFormOnX87(value, precision, decimals);
+  const DecimalForm b = ToDecimalFormStepwise(value, precision, decimals);
   ASSERT_EQ(std::string(a.digits), std::string(b.digits)) << BitsText(value);
   ASSERT_EQ(a.exponent, b.exponent) << BitsText(value);
   ASSERT_EQ(a.negative, b.negative) << BitsText(value);
   ASSERT_EQ(a.length, b.length) << BitsText(value);
 }
 
-TEST(ToDecimalForm, IntegerShortcutMatchesTheX87Steps) {
+TEST(ToDecimalForm, IntegerShortcutMatchesTheSteps) {
   std::mt19937_64 random(18);
   for (int round = 0; round < 300000; ++round) {
     // Binary exponents around the shortcut's range (about 10^-2 .. 10^18)
@@ -76,7 +97,7 @@ TEST(ToDecimalForm, IntegerShortcutMatchesTheX87Steps) {
     const int p = static_cast<int>(random() % 90) - 15;
     std::uint64_t significand = random() | 0x8000000000000000u;
     if (random() % 2) significand &= ~std::uint64_t{0x7FF};
-    const long double value = FromBits(static_cast<std::uint16_t>(16383 + p), significand);
+    const Extended value{significand, static_cast<std::uint16_t>(16383 + p)};
     ExpectSameForm(value, 18, 2);
     ExpectSameForm(value, 15, kUnlimitedDecimals);
   }
@@ -85,14 +106,19 @@ TEST(ToDecimalForm, IntegerShortcutMatchesTheX87Steps) {
 TEST(ToDecimalForm, IntegerShortcutMatchesOnDecimalBoundaries) {
   // Values next to powers of ten and to halves at the second decimal, where
   // the estimate, the division by 10 and the ties all come into play.
+  Faults faults = 0;
+  const Extended one = FromUint64(1);
+  const Extended half = Divide(one, FromUint64(2), faults);
+  const Extended eighth = Divide(one, FromUint64(8), faults);
+  const Extended point_995 = Divide(FromUint64(995), FromUint64(1000), faults);
   for (int k = -3; k <= 19; ++k) {
-    const long double power = std::pow(10.0L, k);
-    for (long double base : {power, power * 0.5L, power * 0.125L, power * 0.995L}) {
-      long double v = base;
-      for (int step = 0; step < 40; ++step) v = std::nextafter(v, 0.0L);
-      for (int step = 0; step < 80; ++step, v = std::nextafter(v, INFINITY)) {
+    const Extended power = k >= 0 ? kPow10Small[k] : Divide(one, kPow10Small[-k], faults);
+    for (const Extended& factor : {one, half, eighth, point_995}) {
+      Extended v = Multiply(power, factor, faults);
+      for (int step = 0; step < 40; ++step) v = Previous(v);
+      for (int step = 0; step < 80; ++step, v = Next(v)) {
         ExpectSameForm(v, 18, 2);
-        ExpectSameForm(static_cast<long double>(static_cast<double>(v)), 18, 2);
+        ExpectSameForm(FromDouble(ToDouble(v, faults), faults), 18, 2);
       }
     }
   }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "calc/errors.h"
+#include "calc/extended_long_double.h"
 #include "calc/parse_decimal.h"
 #include "test_support.h"
 
@@ -81,9 +82,9 @@ TEST(FormatDecimal, ExtendedOperandsOutsideTheBinary64Set) {
     long double value;
     const char* expected;
   } cases[] = {
-      {std::numeric_limits<long double>::max(), "1,18973149535723E4932"},
-      {std::numeric_limits<long double>::min(), "0,00"},
-      {std::numeric_limits<long double>::denorm_min(), "0,00"},
+      {FromBits(0x7FFE, 0xFFFFFFFFFFFFFFFFu), "1,18973149535723E4932"},  // largest
+      {FromBits(0x0001, 0x8000000000000000u), "0,00"},  // smallest normal
+      {FromBits(0x0000, 0x0000000000000001u), "0,00"},  // smallest denormal
       {FromBits(0x0000, 0x8000000000000001u), "0,00"},  // pseudo-denormal
       {FromBits(0x3FFF, 0x4000000000000000u), "NAN"},   // unnormal
       {FromBits(0x3FFF, 0), "NAN"},                     // pseudo-zero
@@ -96,6 +97,25 @@ TEST(FormatDecimal, ExtendedOperandsOutsideTheBinary64Set) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FormatDecimal("0.00", c.value), c.expected) << BitsText(c.value);
+  }
+}
+
+// Where long double is wider than the extended format, FormatDecimal first
+// rounds its operand to 64 significant bits, nearest even: a value just off
+// a tie becomes the tie, and the largest binary128 value rounds past the
+// extended range to infinity.
+TEST(FormatDecimal, WiderOperandsAreFirstRoundedTo64Bits) {
+  SeparatorScope comma(',');
+  if constexpr (freijo::detail::kLongDoubleIsExtended) {
+    EXPECT_EQ(FormatDecimal("0.00", std::numeric_limits<long double>::max()),
+              "1,18973149535723E4932");
+  } else {
+    EXPECT_EQ(FormatDecimal("0.00", std::numeric_limits<long double>::max()), "INF");
+    // 10^18 - 1/2 - 2^-6 lies a quarter of the 64-bit grid's step (2^-4)
+    // below the tie at 18 digits; rounded to 64 bits it is the tie itself,
+    // which goes up to 10^18. Taken whole it would give 999...999,00.
+    const long double below_tie = 1e18L - 0.5L - 0x1p-6L;
+    EXPECT_EQ(FormatDecimal("0.00", below_tie), "1E18");
   }
 }
 

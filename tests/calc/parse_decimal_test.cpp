@@ -8,6 +8,7 @@
 #include <string>
 
 #include "calc/errors.h"
+#include "calc/extended.h"
 #include "test_support.h"
 
 namespace {
@@ -28,11 +29,12 @@ class ParseWithComma : public ::testing::TestWithParam<Accepted> {
 
 TEST_P(ParseWithComma, GivesTheExpectedValueBitForBit) {
   const Accepted& c = GetParam();
-  EXPECT_EQ(BitsText(ParseDecimal(c.text)), BitsText(c.expected));
+  EXPECT_EQ(BitsText(ParseDecimal(c.text)), BitsText(AsExtended(c.expected)));
 }
 
 // Decimal literals below are rounded by the compiler to the nearest extended
-// value, which is what these texts must give.
+// value (to the nearest binary128 value and then to 64 bits where long
+// double is binary128), which is what these texts must give.
 INSTANTIATE_TEST_SUITE_P(
     Values, ParseWithComma,
     ::testing::Values(
@@ -152,7 +154,7 @@ TEST(ParseDecimal, AHundredThousandDigits) {
 
 TEST(ParseDecimal, FullStopSeparator) {
   SeparatorScope full_stop('.', ',');
-  EXPECT_EQ(BitsText(ParseDecimal("1.90")), BitsText(1.9L));
+  EXPECT_EQ(BitsText(ParseDecimal("1.90")), BitsText(AsExtended(1.9L)));
   EXPECT_EQ(BitsText(ParseDecimal("63.00")), BitsText(63.0L));
   try {
     ParseDecimal("63,00");
@@ -184,27 +186,31 @@ TEST(ParseDecimal, UnusualSeparatorsFollowTheGrammar) {
 
 // Beyond 19 significant digits each step rounds; the integer shortcut the
 // accumulation takes below 2^64 must not change a bit of that. The
-// reference here is the accumulation done entirely in extended precision.
+// reference here is the accumulation done step by step in the extended
+// arithmetic.
 TEST(ParseDecimal, LongDigitStringsMatchPlainExtendedAccumulation) {
+  using namespace freijo::detail;
   SeparatorScope comma(',');
   std::mt19937_64 random(20261215);
+  const Extended ten = FromUint64(10);
   for (int round = 0; round < 20000; ++round) {
     const int length = 17 + static_cast<int>(random() % 12);
     std::string text;
-    long double reference = 0;
+    Extended reference = kPositiveZero;
+    Faults faults = 0;
     for (int i = 0; i < length; ++i) {
-      const int digit =
-          static_cast<int>(i == 0 ? 1 + random() % 9 : random() % 10);
+      const auto digit = static_cast<unsigned>(i == 0 ? 1 + random() % 9 : random() % 10);
       text += static_cast<char>('0' + digit);
-      reference = reference * 10.0L;
-      reference = reference + static_cast<long double>(digit);
+      reference = Multiply(reference, ten, faults);
+      reference = Add(reference, FromUint64(digit), faults);
     }
     ASSERT_EQ(BitsText(ParseDecimal(text)), BitsText(reference)) << text;
   }
 }
 
 // Up to 19 significant digits and a scale within +-27 the result is the
-// nearest extended value, which glibc's strtold also gives.
+// nearest extended value, which glibc's strtold also gives (where long
+// double is binary128: strtold's value rounded to 64 bits).
 TEST(ParseDecimal, ShortTextsAreCorrectlyRoundedAsStrtoldSays) {
   SeparatorScope comma(',');
   std::mt19937_64 random(4932);
@@ -227,7 +233,7 @@ TEST(ParseDecimal, ShortTextsAreCorrectlyRoundedAsStrtoldSays) {
     const std::string suffix = "E" + std::to_string(exponent);
     with_comma += suffix;
     with_point += suffix;
-    const long double expected = std::strtold(with_point.c_str(), nullptr);
+    const long double expected = AsExtended(std::strtold(with_point.c_str(), nullptr));
     ASSERT_EQ(BitsText(ParseDecimal(with_comma)), BitsText(expected))
         << with_comma;
   }

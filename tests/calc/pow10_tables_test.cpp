@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <algorithm>
 #include <cstdint>
 #include <vector>
+
+#include "calc/extended.h"
 
 namespace {
 
@@ -47,24 +49,26 @@ class BigNatural {
 };
 
 // Nearest extended value, ties to even, built from its significand bits.
-long double NearestExtended(const BigNatural& n) {
+Extended NearestExtended(const BigNatural& n) {
   const int length = n.BitLength();
   const int dropped = length > 64 ? length - 64 : 0;
   std::uint64_t significand = 0;
   for (int i = length - 1; i >= dropped; --i)
     significand = (significand << 1) | (n.Bit(i) ? 1 : 0);
-  bool round_up = false;
+  int exponent = length - 1;  // of the top bit
   if (dropped > 0) {
     const bool half = n.Bit(dropped - 1);
     const bool sticky = n.AnyBitBelow(dropped - 1);
-    round_up = half && (sticky || (significand & 1));
+    if (half && (sticky || (significand & 1)) && ++significand == 0) {
+      significand = kIntegerBit;
+      ++exponent;
+    }
   }
-  long double value = std::ldexp(static_cast<long double>(significand), dropped);
-  if (round_up) value += std::ldexp(1.0L, dropped);  // exact: one unit in the last place
-  return value;
+  significand <<= 64 - std::min(length, 64);
+  return {significand, static_cast<std::uint16_t>(exponent + kExponentBias)};
 }
 
-long double ExactPower(int k) {
+Extended ExactPower(int k) {
   BigNatural n(1);
   for (int i = 0; i < k; ++i) n.MultiplyBy(10);
   return NearestExtended(n);
@@ -79,8 +83,17 @@ TEST(Pow10Tables, EveryEntryIsTheNearestExtendedValue) {
 }
 
 TEST(Pow10Tables, EntriesUpTo1e27AreExactIntegers) {
-  long double power = 1;
-  for (int a = 0; a <= 27; ++a, power *= 10) EXPECT_EQ(kPow10Small[a], power) << a;
+  // Multiplying by ten stays exact up to 10^27 (5^27 has 63 bits).
+  Extended power = FromUint64(1);
+  const Extended ten = FromUint64(10);
+  for (int a = 0; a <= 27; ++a) {
+    EXPECT_EQ(kPow10Small[a], power) << a;
+    Faults faults = 0;
+    power = Multiply(power, ten, faults);
+    if (a < 27) {
+      EXPECT_EQ(faults & kInexact, 0u) << a + 1;
+    }
+  }
 }
 
 }  // namespace

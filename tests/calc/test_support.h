@@ -2,9 +2,19 @@
 #pragma once
 
 #include "calc/extended_bits.h"
+#include "calc/extended_long_double.h"
 #include "calc/number_separators.h"
 
 using freijo::detail::BitsText;
+
+// A long double constant (a literal, strtold's result) as the extended
+// format holds it: itself on x87 targets, rounded to 64 bits where long
+// double is wider. Such double rounding could differ from the nearest
+// extended value only for a decimal within 2^-113 of a 64-bit tie; none of
+// the constants the tests use is.
+inline long double AsExtended(long double x) {
+  return freijo::detail::ToLongDouble(freijo::detail::FromLongDouble(x));
+}
 
 // Sets the decimal separator for the length of a scope.
 class SeparatorScope {

@@ -9,7 +9,7 @@
 #include "calc/errors.h"
 #include "calc/format_decimal.h"
 #include "calc/parse_decimal.h"
-#include "calc/x87_state.h"
+#include "tests/x87_state.h"
 #include "test_support.h"
 
 namespace {

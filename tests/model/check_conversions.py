@@ -5,7 +5,10 @@ short and long digit strings, exponents across the whole range, results in
 the denormal range and at the top of the range, binary64 values widened and
 full extended significands.
 
-    check_conversions.py DRIVER [SEED] [COUNT]
+    check_conversions.py [--emulator COMMAND] DRIVER [SEED] [COUNT]
+
+COMMAND runs the driver where it cannot run by itself (a cross build:
+"qemu-aarch64 -L /usr/aarch64-linux-gnu"); it is split at spaces.
 """
 import random
 import struct
@@ -63,15 +66,20 @@ def random_value(rnd):
 
 
 def run(driver, mode, lines):
-    result = subprocess.run([driver, mode], input='\n'.join(lines) + '\n',
+    result = subprocess.run(driver + [mode], input='\n'.join(lines) + '\n',
                             capture_output=True, text=True, check=True)
     return result.stdout.split('\n')
 
 
 def main():
-    driver = sys.argv[1]
-    seed = int(sys.argv[2]) if len(sys.argv) > 2 else 20261215
-    count = int(sys.argv[3]) if len(sys.argv) > 3 else 4000
+    args = sys.argv[1:]
+    driver = []
+    if args[:1] == ['--emulator']:
+        driver = args[1].split()
+        args = args[2:]
+    driver.append(args[0])
+    seed = int(args[1]) if len(args) > 1 else 20261215
+    count = int(args[2]) if len(args) > 2 else 4000
     rnd = random.Random(seed)
     failures = 0
 

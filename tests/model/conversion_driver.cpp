@@ -11,6 +11,7 @@
 //                              result text, or the error's class and message
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -25,7 +26,7 @@
 namespace {
 
 using freijo::detail::BitsOf;
-using freijo::detail::ExtendedBits;
+using freijo::detail::Extended;
 using freijo::detail::FromBits;
 
 void PrintParsed(const std::string& text) {
@@ -36,7 +37,13 @@ void PrintParsed(const std::string& text) {
     std::printf("ERR\n");
     return;
   }
-  const ExtendedBits bits = BitsOf(value);
+  const Extended bits = BitsOf(value);
+  // Where long double is wider, the value must still be an extended one.
+  const long double back = FromBits(bits.sign_exponent, bits.significand);
+  if (std::memcmp(&back, &value, freijo::detail::kLongDoubleIsExtended ? 10 : sizeof value) != 0) {
+    std::printf("NOT AN EXTENDED VALUE\n");
+    return;
+  }
   std::printf("%04x %016llx\n", bits.sign_exponent,
               static_cast<unsigned long long>(bits.significand));
 }

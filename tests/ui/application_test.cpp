@@ -17,7 +17,7 @@
 #include "box_watcher.h"
 #include "calc/errors.h"
 #include "calc/number_separators.h"
-#include "calc/x87_state.h"
+#include "tests/x87_state.h"
 #include "ui/application.h"
 #include "ui/tform1.h"
 #include "ui_test_main.h"

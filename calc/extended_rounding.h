@@ -1,0 +1,165 @@
+// What the extended arithmetic's operations share: operands taken apart
+// into class, sign, exponent and normalised significand, and the one
+// rounding step that turns an exact result back into a format's encoding.
+//
+// An exact result is given as a 128-bit significand with its top bit set,
+// an exponent and a sticky flag: value = (significand + s) * 2^(exponent -
+// 127), where s lies strictly between 0 and 1 when sticky is set and is 0
+// otherwise. Round() rounds it to nearest, ties to even, to the format's
+// precision, denormalising first below the format's smallest normal
+// exponent (gradual underflow); an exponent beyond the largest gives an
+// infinity. Tininess is judged after rounding, as the x87 does: a result is
+// tiny when, rounded to the full precision with an unbounded exponent, it
+// still lies below the smallest normal.
+//
+// Internal to calc/extended_*.cpp. No allocation, no floating-point
+// instruction.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+
+#include "calc/extended.h"
+
+namespace freijo::detail::rounding {
+
+__extension__ typedef unsigned __int128 u128;
+
+inline int CountLeadingZeros(u128 v) {
+  const auto high = static_cast<std::uint64_t>(v >> 64);
+  if (high != 0) return std::countl_zero(high);
+  return 64 + std::countl_zero(static_cast<std::uint64_t>(v));
+}
+
+enum class Kind { kZero, kFinite, kInfinity, kNaN, kInvalidOperand };
+
+// A finite non-zero operand is significand * 2^(exponent - 63) with the
+// significand's top bit set, whatever its encoding (denormals are
+// normalised, so their exponent may lie below -16382).
+struct Unpacked {
+  Kind kind;
+  bool negative;
+  bool denormal;  // encoded with exponent field 0 and non-zero significand
+  int exponent;
+  std::uint64_t significand;
+};
+
+inline Unpacked Unpack(Extended x) {
+  const int field = x.ExponentField();
+  const bool negative = x.Negative();
+  const std::uint64_t s = x.significand;
+  if (field == 0) {
+    if (s == 0) return {Kind::kZero, negative, false, 0, 0};
+    const int shift = std::countl_zero(s);
+    return {Kind::kFinite, negative, true, 1 - kExponentBias - shift, s << shift};
+  }
+  if ((s & kIntegerBit) == 0) return {Kind::kInvalidOperand, negative, false, 0, s};
+  if (field == kExponentField)
+    return {s == kIntegerBit ? Kind::kInfinity : Kind::kNaN, negative, false, 0, s};
+  return {Kind::kFinite, negative, false, static_cast<int>(field) - kExponentBias, s};
+}
+
+struct Format {
+  int precision;     // significand bits, integer bit included
+  int min_exponent;  // of the smallest normal
+  int max_exponent;  // of the largest finite value
+};
+inline constexpr Format kExtendedFormat{64, -16382, 16383};
+inline constexpr Format kDoubleFormat{53, -1022, 1023};
+
+// A rounded result: overflowed, or significand * 2^(exponent - precision
+// + 1) with the significand below 2^precision; denormal results have
+// exponent == min_exponent - 1 and a significand below 2^(precision - 1),
+// except one that rounded up to the smallest normal.
+struct Rounded {
+  bool overflow;
+  int biased_exponent;  // 0 for a denormal or zero result
+  std::uint64_t significand;
+};
+
+template <const Format& F>
+inline Rounded Round(int exponent, u128 significand, bool sticky, Faults& faults) {
+  constexpr int kNormalShift = 128 - F.precision;
+  constexpr int kBias = F.max_exponent;
+  constexpr std::uint64_t kTop = std::uint64_t{1} << (F.precision - 1);
+
+  if (exponent >= F.min_exponent) {
+    const u128 rest = significand & ((u128{1} << kNormalShift) - 1);
+    const u128 half = u128{1} << (kNormalShift - 1);
+    auto kept = static_cast<std::uint64_t>(significand >> kNormalShift);
+    if (rest != 0 || sticky) faults |= kInexact;
+    if (rest > half || (rest == half && (sticky || (kept & 1)))) {
+      ++kept;
+      if (kept == 2 * kTop) {
+        kept = kTop;
+        ++exponent;
+      }
+    }
+    if (exponent > F.max_exponent) {
+      faults |= kOverflow | kInexact;
+      return {true, 0, 0};
+    }
+    return {false, exponent + kBias, kept};
+  }
+
+  // Below the normal range: the rounding point moves up by the distance to
+  // the smallest normal exponent.
+  bool tiny = true;
+  if (exponent == F.min_exponent - 1) {
+    // Rounded at full precision, does the value reach 2^min_exponent?
+    const u128 rest = significand & ((u128{1} << kNormalShift) - 1);
+    const u128 half = u128{1} << (kNormalShift - 1);
+    const auto kept = static_cast<std::uint64_t>(significand >> kNormalShift);
+    const bool up = rest > half || (rest == half && (sticky || (kept & 1)));
+    tiny = !(up && kept == 2 * kTop - 1);
+  }
+  const int shift = kNormalShift + (F.min_exponent - exponent);
+  std::uint64_t kept;
+  bool above, tie, inexact;
+  if (shift > 128) {
+    kept = 0;
+    above = false;
+    tie = false;
+    inexact = true;
+  } else if (shift == 128) {
+    kept = 0;
+    const u128 half = u128{1} << 127;
+    above = significand > half || (significand == half && sticky);
+    tie = significand == half && !sticky;
+    inexact = true;
+  } else {
+    const u128 rest = significand & ((u128{1} << shift) - 1);
+    const u128 half = u128{1} << (shift - 1);
+    kept = static_cast<std::uint64_t>(significand >> shift);
+    above = rest > half || (rest == half && sticky);
+    tie = rest == half && !sticky;
+    inexact = rest != 0 || sticky;
+  }
+  if (above || (tie && (kept & 1))) ++kept;
+  if (inexact) {
+    faults |= kInexact;
+    if (tiny) faults |= kUnderflow;
+  }
+  return {false, kept >= kTop ? 1 : 0, kept};
+}
+
+inline Extended PackExtended(bool negative, const Rounded& r) {
+  if (r.overflow) return negative ? kNegativeInfinity : kPositiveInfinity;
+  return {r.significand,
+          static_cast<std::uint16_t>(static_cast<unsigned>(r.biased_exponent) |
+                                     (negative ? 0x8000u : 0u))};
+}
+
+// Rounds and encodes an exact non-zero result in the extended format.
+inline Extended RoundExtended(bool negative, int exponent, u128 significand, bool sticky,
+                              Faults& faults) {
+  return PackExtended(negative, Round<kExtendedFormat>(exponent, significand, sticky, faults));
+}
+
+// The NaN an operation gives for one NaN operand: the same, made quiet.
+inline Extended Quieted(Extended nan, Faults& faults) {
+  if ((nan.significand & kQuietBit) == 0) faults |= kInvalid;
+  return {nan.significand | kQuietBit, nan.sign_exponent};
+}
+
+}  // namespace freijo::detail::rounding
