@@ -43,7 +43,8 @@ freijo_packages() {
           qt6-base-dev qt6-base-dev-tools libgl-dev
         # What the tests read and show: the locales they switch between and
         # the layout's faces.
-        printf '%s\n' locales fonts-liberation fonts-dejavu-core fontconfig
+        printf '%s\n' locales fonts-liberation fonts-dejavu-core fontconfig \
+          qt6-translations-l10n qt6-wayland
         # The real window under X.
         printf '%s\n' xvfb xauth openbox wmctrl xdotool xclip x11-utils \
           imagemagick procps
@@ -53,6 +54,13 @@ freijo_packages() {
       analysis)
         # Sanitizers, fuzzing and memory checks.
         printf '%s\n' clang llvm libclang-rt-dev valgrind ;;
+      desktops)
+        # The window as a native Wayland client (a headless weston) and the
+        # session manager of the log-out check.
+        printf '%s\n' weston libsm-dev libice-dev ;;
+      cross)
+        # The number core built for arm64 and run under an emulator.
+        printf '%s\n' g++-aarch64-linux-gnu qemu-user ;;
       *)
         echo "packages.sh: unknown package set '$set'" >&2
         return 2 ;;

@@ -23,7 +23,7 @@ source tools/packages.sh
 if [ $core_only = 1 ]; then
   freijo_install_packages core
 else
-  freijo_install_packages core analysis
+  freijo_install_packages core analysis desktops cross
 fi
 
 # The locales the tests switch between: Brazilian (comma), US (full stop),
@@ -44,7 +44,10 @@ if [ $need_gen = 1 ]; then
 fi
 
 echo "== build (preset dev: build/dev)"
-cmake --preset dev >/dev/null
+# In CI every warning of the project's set is an error.
+werror=OFF
+if [ "${CI:-}" = true ]; then werror=ON; fi
+cmake --preset dev -DFREIJO_WERROR=$werror >/dev/null
 cmake --build --preset dev -j"$(nproc)"
 
 echo "== unit tests"
@@ -54,12 +57,30 @@ ctest --preset dev -j"$(nproc)" | tee build/dev/ctest.log
 echo "== the real program under X"
 timeout 300 tools/xcheck.sh build/dev/ui/freijo
 
+if [ $core_only = 0 ]; then
+  echo "== the real program at Qt's device pixel ratio 2, under X"
+  timeout 300 tools/xcheck.sh --scale 2 build/dev/ui/freijo
+
+  echo "== the real program as a native Wayland client (headless weston), at 1x and at output scale 2"
+  timeout 300 tools/wayland-check.sh build/dev/ui/freijo
+  timeout 300 tools/wayland-check.sh --scale 2 build/dev/ui/freijo
+
+  echo "== session end under X: the X server gone, a log-out through the session manager"
+  timeout 300 tools/session-end-check.sh build/dev/ui/freijo build/dev/tests/session/logout_session_manager
+
+  echo "== the number core on arm64 (cross build, run under qemu-aarch64)"
+  timeout 1800 tools/aarch64-check.sh
+fi
+
 echo "== desktop entry, AppStream record, .deb install"
 timeout 1200 tools/check-install.sh build/dev
 
 if [ $core_only = 0 ]; then
   echo "== long and strange input in the real window"
   timeout 600 tools/long-input-check.sh build/dev/ui/freijo
+
+  echo "== memory over long use in the real window (short soak)"
+  timeout 1200 tools/soak.sh build/dev/ui/freijo
 
   echo "== sanitizers and valgrind"
   timeout 2400 tools/sanitizer-tests.sh
