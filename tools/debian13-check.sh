@@ -11,8 +11,11 @@
 #
 # The sanitizer, fuzz and valgrind runs stay on the machine's own release.
 #
-#   tools/debian13-check.sh [ROOT]    (as root; ROOT defaults to a new
-#                                      temporary folder, removed at the end)
+#   tools/debian13-check.sh [--full] [ROOT]
+#                          (as root; ROOT defaults to a new temporary
+#                          folder, removed at the end; --full runs the whole
+#                          tools/test.sh there, sanitizers, fuzzing and the
+#                          arm64 core included, instead of --core)
 #
 # Set KEEP_ROOT=1 to keep the root for a look inside afterwards.
 set -euo pipefail
@@ -40,6 +43,11 @@ if [[ -z $mirror && -f /etc/apt/sources.list ]]; then
 fi
 [[ -n $mirror ]] || fail "no Debian archive found in this machine's apt sources"
 
+test_args=--core
+if [[ ${1:-} == --full ]]; then
+  test_args=''
+  shift
+fi
 if [[ $# -ge 1 ]]; then
   rootdir=$1
   mkdir -p "$rootdir"
@@ -106,8 +114,8 @@ in_root() {
     HOME=/root LANG=C.UTF-8 TERM=dumb ${sde:+SOURCE_DATE_EPOCH=$sde} "$@"
 }
 
-echo "== Debian 13: tools/test.sh --core"
-in_root bash -c 'cd /src && tools/test.sh --core' || fail "tools/test.sh --core on Debian 13"
+echo "== Debian 13: tools/test.sh $test_args"
+in_root bash -c "cd /src && tools/test.sh $test_args" || fail "tools/test.sh $test_args on Debian 13"
 lap
 
 echo "== Debian 13: tools/run-freijo.sh builds the program"
