@@ -116,7 +116,9 @@ done
 ((settled)) || fail "no settled window drawn within 20 s"
 [[ -n $shot ]] && cp "$work/screen.png" "$shot"
 
-grep -q 'xdg_toplevel@[0-9]*\.set_app_id("freijo")' "$work/freijo.log" ||
+# libwayland writes an object as xdg_toplevel@25 up to 1.22 (Debian 12) and
+# as xdg_toplevel#25 from 1.23 on (Debian 13).
+grep -q 'xdg_toplevel[@#][0-9]*\.set_app_id("freijo")' "$work/freijo.log" ||
   fail "the window did not announce the app id freijo"
 grep -qF "set_title(\"$title\")" "$work/freijo.log" ||
   fail "the window did not announce the title '$title'"
