@@ -30,8 +30,10 @@ build_in() {
 }
 
 build_in a "$work/a/freijo" 022 UTC C.UTF-8
-# The second checkout's files get a later time stamp than the first's.
-sleep 2
+# The second checkout's files get a later time stamp than the first's: wait
+# until the clock has passed the first build's last second.
+first_done=$(date +%s)
+while (($(date +%s) <= first_done + 1)); do sleep 0.1; done
 build_in b "$work/second/deeper/checkout-b" 077 America/Sao_Paulo pt_BR.UTF-8
 
 deb_a=$(ls "$work"/out-a/*.deb)

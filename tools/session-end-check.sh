@@ -45,20 +45,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Waits up to 20 s for freijo to end; sets status.
+# Waits for freijo to end; sets status.
 wait_for_end() {
-  status=''
-  for _ in $(seq 200); do
-    if ! kill -0 "$app_pid" 2>/dev/null; then
-      set +e
-      wait "$app_pid"
-      status=$?
-      set -e
-      break
-    fi
-    sleep 0.1
-  done
-  [[ -n $status ]] || fail "freijo still running 20 s after $1"
+  wait_for_exit "$app_pid" "$1"
   app_pid=''
 }
 

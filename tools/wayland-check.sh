@@ -134,18 +134,7 @@ blue_bottom=$((by + bh)) red_bottom=$((ry + rh))
 # The desktop going away: the compositor ends, the program ends with 0.
 stop_process "$weston_pid"
 weston_pid=''
-status=''
-for _ in $(seq 200); do
-  if ! kill -0 "$app_pid" 2>/dev/null; then
-    set +e
-    wait "$app_pid"
-    status=$?
-    set -e
-    break
-  fi
-  sleep 0.1
-done
-[[ -n $status ]] || fail "freijo still running 20 s after the compositor ended"
+wait_for_exit "$app_pid" "the compositor ended"
 app_pid=''
 [[ $status -eq 0 ]] ||
   fail "freijo ended with status $status when the compositor went away: $(grep -v '^\[' "$work/freijo.log" | tail -n 3)"

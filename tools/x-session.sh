@@ -72,6 +72,20 @@ keep_screenshot() {
   fi
 }
 
+# wait_for_exit PID DESCRIPTION: waits (at most X_WAIT seconds) for a process
+# of ours to end and sets `status` to its exit status.
+wait_for_exit() {
+  local pid=$1 what=$2 deadline=$(($(now_ms) + X_WAIT * 1000))
+  while kill -0 "$pid" 2>/dev/null; do
+    (($(now_ms) < deadline)) || fail "the program still running ${X_WAIT} s after $what"
+    sleep 0.05
+  done
+  set +e
+  wait "$pid"
+  status=$?
+  set -e
+}
+
 # wait_for DESCRIPTION TIMEOUT CHECK [ARG...]
 # Runs CHECK until it succeeds, for at most TIMEOUT seconds (empty: X_WAIT),
 # and prints what its successful run printed. CHECK prints what it sees,
