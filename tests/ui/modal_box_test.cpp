@@ -1,0 +1,260 @@
+// The error box on a real window system (Wayland or X11; the other tests use
+// the offscreen platform): the program's own entry routine shows the main
+// window, a span of 0 and a click on the button bring up the box, and while
+// it is up the main window takes no input and the box stays the main
+// window's transient child, which keeps it above that window on the desktop;
+// after OK the main window takes input again.
+//
+// Clicks and keys go in through Qt's window-system interface, as the platform
+// plugin hands a user's over (a headless compositor has no input devices to
+// drive), so Qt's blocking of the windows under a modal one applies to them.
+//
+// Runs on the platform QT_QPA_PLATFORM names and skips, saying why, when Qt
+// cannot reach that window system. With FREIJO_TEST_PAUSE_DIR set, it stops
+// twice for a script that takes pictures of the screen: when the main window
+// is up (it makes DIR/window.up and goes on once DIR/window.done is there)
+// and when the box is up (box.up, box.done); tools/wayland-check.sh does so.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#include <functional>
+#include <utility>
+
+#include "ui/application.h"
+#include "ui/entry_routine.h"
+#include "ui/error_box.h"
+#include "ui/tform1.h"
+
+namespace {
+
+// Every wait for a state of the window system, and for the script's
+// pictures (which it takes with waits of its own of 20 s).
+constexpr int kWait = 20000;
+constexpr int kPictureWait = 30000;
+
+char program_name[] = "modal_box_test";
+
+// Platforms without a window system behind them.
+bool IsWindowSystem(const QString& platform) {
+  return platform != QLatin1String("offscreen") &&
+         platform != QLatin1String("minimal");
+}
+
+// A press and release of the left button at the centre of `control`, handed
+// to the window system interface as arriving at the window `window`.
+void Click(QWindow* window, QWidget* control) {
+  const QPoint centre =
+      control->mapTo(control->window(), control->rect().center());
+  QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre);
+}
+
+// Ctrl+A, then `text` a key at a time, to the window `window`: what the
+// user types over a field's text.
+void TypeOver(QWindow* window, const QString& text) {
+  QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+  for (const QChar c : text) QTest::keyClick(window, c.toLatin1());
+}
+
+int ErrorBoxesShown() {
+  int shown = 0;
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (qobject_cast<ErrorBox*>(window) && window->isVisible()) ++shown;
+  return shown;
+}
+
+// Runs `act` from the loop of each error box that shows, once for each box,
+// modal or not: a box that input should never have brought up is dealt with
+// too, rather than left waiting for an OK nobody clicks.
+class BoxLookout : public QObject {
+ public:
+  explicit BoxLookout(std::function<void(ErrorBox&)> act)
+      : act_(std::move(act)) {
+    connect(&timer_, &QTimer::timeout, this, &BoxLookout::Look);
+    timer_.start(10);
+  }
+  int seen = 0;
+
+ private:
+  void Look() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      auto* box = qobject_cast<ErrorBox*>(window);
+      if (!box || !box->isVisible() || box->property(kSeen).toBool()) continue;
+      box->setProperty(kSeen, true);
+      ++seen;
+      act_(*box);
+      return;
+    }
+  }
+  static constexpr const char* kSeen = "modal_box_test_seen";
+  std::function<void(ErrorBox&)> act_;
+  QTimer timer_;
+};
+
+// Holds still while the script takes its picture of `moment`.
+void PauseForPicture(const char* moment) {
+  const QString dir = qEnvironmentVariable("FREIJO_TEST_PAUSE_DIR");
+  if (dir.isEmpty()) return;
+  const QString up = QDir(dir).filePath(QLatin1String(moment) + ".up");
+  const QString done = QDir(dir).filePath(QLatin1String(moment) + ".done");
+  QFile marker(up);
+  QVERIFY2(marker.open(QIODevice::WriteOnly), qPrintable(up));
+  marker.close();
+  QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo::exists(done),
+                            qPrintable("no " + done + " from the script"),
+                            kPictureWait);
+}
+
+}  // namespace
+
+class ModalBoxTest : public QObject {
+  Q_OBJECT
+
+ private:
+  // Types `span` over the text of Edit1, which a click gives the focus.
+  static void EnterSpan(TForm1& form, const QString& span) {
+    QWindow* const window = form.windowHandle();
+    Click(window, form.Edit1);
+    QCOMPARE(form.focusWidget(), form.Edit1);
+    TypeOver(window, span);
+    QCOMPARE(form.Edit1->text(), span);
+  }
+
+  // While the box is up: what the user does to the main window does nothing,
+  // then OK closes the box.
+  static void WhileUp(TForm1& form, ErrorBox& box, const QSignalSpy& clicks) {
+    // Whatever fails, the box goes, so that the click that brought it up
+    // returns and the window can be closed.
+    auto close = qScopeGuard([&box] {
+      if (box.isVisible()) box.reject();
+    });
+    QWindow* const window = form.windowHandle();
+    QVERIFY(QTest::qWaitForWindowExposed(&box, kWait));
+    QCOMPARE(box.windowTitle(), Application()->Title());
+    QCOMPARE(box.Text(), QStringLiteral("Floating point division by zero."));
+    QCOMPARE(QApplication::activeModalWidget(), &box);
+    QVERIFY(box.windowHandle());
+    // The desktop keeps a transient window above its parent.
+    QCOMPARE(box.windowHandle()->transientParent(), window);
+    PauseForPicture("box");
+    if (QTest::currentTestFailed()) return;
+
+    BoxLookout more([](ErrorBox& other) { other.reject(); });
+    QWidget* const focus = form.focusWidget();
+    // A click on the button and one on a field.
+    Click(window, form.Button1);
+    Click(window, form.Edit2);
+    QCOMPARE(form.focusWidget(), focus);
+    // Keys to the focused button (Space and Return press it)...
+    form.Button1->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(window, Qt::Key_Space);
+    QTest::keyClick(window, Qt::Key_Return);
+    // ...and to a field.
+    form.Edit1->setFocus(Qt::OtherFocusReason);
+    TypeOver(window, QStringLiteral("9"));
+    QTest::keyClick(window, Qt::Key_Backspace);
+    QCoreApplication::processEvents();
+    QCOMPARE(more.seen, 0);
+    QCOMPARE(clicks.count(), 1);
+    QCOMPARE(form.Edit1->text(), QStringLiteral("0"));
+    QCOMPARE(form.Edit2->text(), QStringLiteral("1,90"));
+    QCOMPARE(form.Edit5->text(), QString());
+    QCOMPARE(ErrorBoxesShown(), 1);
+    QCOMPARE(QApplication::activeModalWidget(), &box);
+
+    // OK, clicked as the main window's button was.
+    QVERIFY(box.OkButton());
+    Click(box.windowHandle(), box.OkButton());
+    QTRY_VERIFY_WITH_TIMEOUT(!box.isVisible(), kWait);
+  }
+
+  // The whole session, run from the application's loop.
+  static void Drive(TForm1& form) {
+    QVERIFY(QTest::qWaitForWindowExposed(&form, kWait));
+    QWindow* const window = form.windowHandle();
+    PauseForPicture("window");
+    if (QTest::currentTestFailed()) return;
+
+    // The same way in works before the box.
+    EnterSpan(form, QStringLiteral("0"));
+    if (QTest::currentTestFailed()) return;
+
+    QSignalSpy clicks(form.Button1, &QAbstractButton::clicked);
+    BoxLookout boxes([&form, &clicks](ErrorBox& box) {
+      WhileUp(form, box, clicks);
+    });
+    Click(window, form.Button1);  // returns once the box is closed
+    QCOMPARE(boxes.seen, 1);
+    if (QTest::currentTestFailed()) return;
+
+    // The box is gone, and the main window takes clicks and keys again.
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    QCOMPARE(ErrorBoxesShown(), 0);
+    QCOMPARE(form.Edit5->text(), QString());
+    EnterSpan(form, QStringLiteral("63,00"));
+    Click(window, form.Button1);
+    QCOMPARE(clicks.count(), 2);
+    QCOMPARE(form.Edit5->text(), QStringLiteral("70,77 kgf"));
+    QCOMPARE(boxes.seen, 1);
+  }
+
+ private slots:
+  void boxBlocksAndStaysOverTheMainWindow() {
+    // A window system Qt cannot reach leaves it the offscreen platform, and
+    // the test a skip.
+    const QByteArray asked = qgetenv("QT_QPA_PLATFORM");
+    if (!asked.isEmpty() && !asked.contains("offscreen"))
+      qputenv("QT_QPA_PLATFORM", asked + ";offscreen");
+    auto restore = qScopeGuard([&asked] {
+      if (asked.isEmpty())
+        qunsetenv("QT_QPA_PLATFORM");
+      else
+        qputenv("QT_QPA_PLATFORM", asked);
+    });
+
+    // Qt's Wayland input method works through the seat's text input, on
+    // every key and click in a field; a headless weston has no seat, and
+    // there it crashes. The compose input method (Qt's own under X) stands
+    // in, unless one is chosen.
+    const bool im_chosen = qEnvironmentVariableIsSet("QT_IM_MODULE");
+    if (!im_chosen) qputenv("QT_IM_MODULE", "compose");
+    auto restore_im = qScopeGuard([im_chosen] {
+      if (!im_chosen) qunsetenv("QT_IM_MODULE");
+    });
+
+    QString platform;
+    bool driven = false;
+    int argc = 1;
+    char* argv[] = {program_name, nullptr};
+    const int status = RunEntryRoutine(
+        argc, argv, [&](TApplication& application) -> TForm1* {
+          platform = QGuiApplication::platformName();
+          if (!IsWindowSystem(platform)) return nullptr;
+          auto* form = new TForm1(&application);
+          QTimer::singleShot(0, form, [form, &driven] {
+            auto close = qScopeGuard([form] { form->close(); });
+            Drive(*form);
+            driven = true;
+          });
+          return form;
+        });
+    if (!IsWindowSystem(platform))
+      QSKIP(qPrintable(
+          QStringLiteral("no window system to show the box on: Qt runs on "
+                         "'%1', QT_QPA_PLATFORM asked for '%2' (no "
+                         "compositor or X server reachable?)")
+              .arg(platform, QString::fromLocal8Bit(asked))));
+    QCOMPARE(status, 0);
+    QVERIFY(driven);
+  }
+};
+
+QTEST_APPLESS_MAIN(ModalBoxTest)
+#include "modal_box_test.moc"
