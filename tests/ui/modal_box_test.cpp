@@ -11,9 +11,13 @@
 //
 // Runs on the platform QT_QPA_PLATFORM names and skips, saying why, when Qt
 // cannot reach that window system. With FREIJO_TEST_PAUSE_DIR set, it stops
-// twice for a script that takes pictures of the screen: when the main window
-// is up (it makes DIR/window.up and goes on once DIR/window.done is there)
-// and when the box is up (box.up, box.done); tools/wayland-check.sh does so.
+// twice for a script that takes pictures of the screen
+// (tools/wayland-check.sh): while the box is up, it draws the box's contents
+// into DIR/box-content.png, makes DIR/box.up, which holds the box's outer
+// width and height (title bar and border included) and the left and top
+// offset of its contents in it, in device pixels, and goes on once
+// DIR/box.done is there; once the box is gone and before the main window
+// takes input again, gone.up and gone.done.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
@@ -63,6 +67,7 @@ void TypeOver(QWindow* window, const QString& text) {
   for (const QChar c : text) QTest::keyClick(window, c.toLatin1());
 }
 
+// Error boxes on the screen, however they came.
 int ErrorBoxesShown() {
   int shown = 0;
   for (QWidget* window : QApplication::topLevelWidgets())
@@ -98,15 +103,23 @@ class BoxLookout : public QObject {
   QTimer timer_;
 };
 
-// Holds still while the script takes its picture of `moment`.
-void PauseForPicture(const char* moment) {
-  const QString dir = qEnvironmentVariable("FREIJO_TEST_PAUSE_DIR");
+// Where the script that takes pictures waits, or nothing.
+QString PauseDir() { return qEnvironmentVariable("FREIJO_TEST_PAUSE_DIR"); }
+
+// Holds still while the script takes its picture of `moment`; `note` is
+// what the script is told then.
+void PauseForPicture(const char* moment, const QByteArray& note = {}) {
+  const QString dir = PauseDir();
   if (dir.isEmpty()) return;
   const QString up = QDir(dir).filePath(QLatin1String(moment) + ".up");
   const QString done = QDir(dir).filePath(QLatin1String(moment) + ".done");
-  QFile marker(up);
-  QVERIFY2(marker.open(QIODevice::WriteOnly), qPrintable(up));
+  QFile marker(up + ".part");
+  QVERIFY2(marker.open(QIODevice::WriteOnly) &&
+               marker.write(note) == note.size() && marker.flush(),
+           qPrintable(up));
   marker.close();
+  // Renamed into place: the script never reads half a note.
+  QVERIFY2(QFile::rename(up + ".part", up), qPrintable(up));
   QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo::exists(done),
                             qPrintable("no " + done + " from the script"),
                             kPictureWait);
@@ -143,7 +156,20 @@ class ModalBoxTest : public QObject {
     QVERIFY(box.windowHandle());
     // The desktop keeps a transient window above its parent.
     QCOMPARE(box.windowHandle()->transientParent(), window);
-    PauseForPicture("box");
+    if (!PauseDir().isEmpty()) {
+      // What the script looks for in its picture of the output.
+      const QString drawn = QDir(PauseDir()).filePath("box-content.png");
+      QVERIFY2(box.grab().save(drawn), qPrintable(drawn));
+    }
+    const qreal ratio = box.devicePixelRatio();
+    const auto device = [ratio](int length) {
+      return QByteArray::number(qRound(length * ratio));
+    };
+    const QSize outer = box.windowHandle()->frameGeometry().size();
+    const QMargins frame = box.windowHandle()->frameMargins();
+    PauseForPicture(
+        "box", device(outer.width()) + ' ' + device(outer.height()) + ' ' +
+                   device(frame.left()) + ' ' + device(frame.top()) + '\n');
     if (QTest::currentTestFailed()) return;
 
     BoxLookout more([](ErrorBox& other) { other.reject(); });
@@ -152,11 +178,11 @@ class ModalBoxTest : public QObject {
     Click(window, form.Button1);
     Click(window, form.Edit2);
     QCOMPARE(form.focusWidget(), focus);
-    // Keys to the focused button (Space and Return press it)...
+    // Keys to the button, had it the focus (Space and Return press it)...
     form.Button1->setFocus(Qt::OtherFocusReason);
     QTest::keyClick(window, Qt::Key_Space);
     QTest::keyClick(window, Qt::Key_Return);
-    // ...and to a field.
+    // ...and to a field, had it the focus.
     form.Edit1->setFocus(Qt::OtherFocusReason);
     TypeOver(window, QStringLiteral("9"));
     QTest::keyClick(window, Qt::Key_Backspace);
@@ -179,17 +205,14 @@ class ModalBoxTest : public QObject {
   static void Drive(TForm1& form) {
     QVERIFY(QTest::qWaitForWindowExposed(&form, kWait));
     QWindow* const window = form.windowHandle();
-    PauseForPicture("window");
-    if (QTest::currentTestFailed()) return;
 
     // The same way in works before the box.
     EnterSpan(form, QStringLiteral("0"));
     if (QTest::currentTestFailed()) return;
 
     QSignalSpy clicks(form.Button1, &QAbstractButton::clicked);
-    BoxLookout boxes([&form, &clicks](ErrorBox& box) {
-      WhileUp(form, box, clicks);
-    });
+    BoxLookout boxes(
+        [&form, &clicks](ErrorBox& box) { WhileUp(form, box, clicks); });
     Click(window, form.Button1);  // returns once the box is closed
     QCOMPARE(boxes.seen, 1);
     if (QTest::currentTestFailed()) return;
@@ -198,6 +221,7 @@ class ModalBoxTest : public QObject {
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
     QCOMPARE(ErrorBoxesShown(), 0);
     QCOMPARE(form.Edit5->text(), QString());
+    PauseForPicture("gone");
     EnterSpan(form, QStringLiteral("63,00"));
     Click(window, form.Button1);
     QCOMPARE(clicks.count(), 2);
@@ -233,8 +257,8 @@ class ModalBoxTest : public QObject {
     bool driven = false;
     int argc = 1;
     char* argv[] = {program_name, nullptr};
-    const int status = RunEntryRoutine(
-        argc, argv, [&](TApplication& application) -> TForm1* {
+    const int status =
+        RunEntryRoutine(argc, argv, [&](TApplication& application) -> TForm1* {
           platform = QGuiApplication::platformName();
           if (!IsWindowSystem(platform)) return nullptr;
           auto* form = new TForm1(&application);
