@@ -153,8 +153,14 @@ stop_x_session() {
 # The top-level windows named exactly $1, mapped or not (a box still being
 # mapped by the window manager counts as there). Only windows with a
 # WM_CLASS count: Qt names a 1x1 helper window of its own after the program.
+# (xdotool search takes one pattern for all the fields it is told to match,
+# so the class is asked of each window found by name.)
 top_levels_named() {
-  xdotool search --all --name "^$1\$" --classname '.' 2>/dev/null || true
+  local id
+  for id in $(xdotool search --name "^$1\$" 2>/dev/null); do
+    xprop -id "$id" WM_CLASS 2>/dev/null | grep -q '= "' && echo "$id"
+  done
+  return 0
 }
 window_named() {
   local id
