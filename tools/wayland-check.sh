@@ -186,12 +186,6 @@ env -u DISPLAY QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=client FREIJO_TEST_PAUSE_DI
 app_pid=$!
 box_title=$(box_title_for "$box_test")
 
-test_failures() { grep -E '^(FAIL!|SKIP|QFATAL|   )' "$work/box-test.log" | head -n 12 || true; }
-# The test waits at $1 (box: the box up; gone: the box closed).
-test_paused_at() {
-  kill -0 "$app_pid" 2>/dev/null || { echo "the test ended: $(test_failures)"; return 1; }
-  [[ -e $work/pause/$1.up ]] || { echo "the test is not at '$1' yet"; return 1; }
-}
 # No pixel of the background shows in the picture $1, but for the window's
 # rounded top corners.
 covered() {
@@ -203,20 +197,18 @@ covered() {
     -precision 15 -format '%[fx:round(mean*w*h)]' info:)
   ((uncovered == 0)) || { echo "$uncovered pixels of the background show"; return 1; }
 }
-wait_for "the test's error box" "" test_paused_at box >/dev/null
+wait_for "the test's error box" "" test_paused_at "$app_pid" "$work/box-test.log" "$work/pause" box >/dev/null
 read -r box_width box_height content_left content_top <"$work/pause/box.up"
 settled_screenshot "$work/box.png" covered ||
   fail "no settled picture of the box within 20 s; last saw: $(head -c 300 "$work/settle-saw")"
 touch "$work/pause/box.done"
-wait_for "the test to close the box" "" test_paused_at gone >/dev/null
+wait_for "the test to close the box" "" test_paused_at "$app_pid" "$work/box-test.log" "$work/pause" gone >/dev/null
 settled_screenshot "$work/gone.png" covered ||
   fail "no settled picture without the box within 20 s; last saw: $(head -c 300 "$work/settle-saw")"
 touch "$work/pause/gone.done"
 wait_for_exit "$app_pid" "its pictures were taken"
 app_pid=''
-[[ $status -eq 0 ]] || fail "modal_box_test failed (status $status): $(test_failures)"
-grep -q '^PASS   : ModalBoxTest::boxBlocksAndStaysOverTheMainWindow()' "$work/box-test.log" ||
-  fail "modal_box_test did not pass: $(test_failures)"
+test_passed "$status" "$work/box-test.log" ModalBoxTest::boxBlocksAndStaysOverTheMainWindow
 [[ -n $shot ]] && cp "$work/box.png" "${shot%.png}-box.png"
 
 # The pictures: the main window covers the whole output, with the box and

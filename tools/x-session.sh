@@ -200,6 +200,26 @@ screen_still() {
   return 1
 }
 
+# --- a test program that pauses for pictures --------------------------------
+
+# tests/ui/modal_box_test, given FREIJO_TEST_PAUSE_DIR, stops at named
+# moments: it makes DIR/MOMENT.up and goes on once DIR/MOMENT.done is there.
+
+# The failures a Qt Test program wrote to the log $1.
+test_failures() { grep -E '^(FAIL!|SKIP|QFATAL|   )' "$1" | head -n 12 || true; }
+# test_paused_at PID LOG DIR MOMENT: the test (process PID, writing to LOG)
+# waits at MOMENT.
+test_paused_at() {
+  kill -0 "$1" 2>/dev/null || { echo "the test ended: $(test_failures "$2")"; return 1; }
+  [[ -e $3/$4.up ]] || { echo "the test is not at '$4' yet"; return 1; }
+}
+# test_passed STATUS LOG TEST: the Qt Test function TEST passed, and the
+# program ended with STATUS 0.
+test_passed() {
+  [[ $1 -eq 0 ]] || fail "$(basename -- "$2" .log) failed (status $1): $(test_failures "$2")"
+  grep -q "^PASS   : $3()" "$2" || fail "$3 did not pass: $(test_failures "$2")"
+}
+
 # --- the clipboard and the selection --------------------------------------
 
 # Pastes go through the clipboard (Ctrl+V); read-backs through the primary

@@ -3,6 +3,13 @@
 # waits for its window, shows the error box for a span of 0 (typed as a user
 # would), closes the box and then the window as the window manager does
 # (WM_DELETE_WINDOW), and checks that the program ends with exit status 0.
+# Then, on the same display, tests/ui/modal_box_test (the program's entry
+# routine and window, driven through Qt's window-system interface) checks
+# that the box blocks input to the main window until OK and is its
+# transient child; meanwhile the window manager must have the box as
+# transient for the main window (WM_TRANSIENT_FOR) and stacked above it.
+# The test is looked for in the build tree FREIJO_BINARY comes from
+# (../tests/ui/modal_box_test), or where FREIJO_BOX_TEST names it.
 #
 #   tools/xcheck.sh [--scale FACTOR] FREIJO_BINARY [SCREENSHOT.png]
 #
@@ -38,6 +45,9 @@ fail() { echo "xcheck: FAILED: $*" >&2; exit 1; }
 source "$(dirname -- "${BASH_SOURCE[0]}")/x-session.sh"
 
 [[ -x $binary ]] || fail "no executable at $binary"
+box_test=${FREIJO_BOX_TEST:-$(dirname -- "$binary")/../tests/ui/modal_box_test}
+[[ -x $box_test ]] ||
+  fail "no modal_box_test at $box_test (build the tree's tests, or name it in FREIJO_BOX_TEST)"
 for tool in Xvfb openbox wmctrl xdotool xclip xprop xwininfo fc-match import timeout; do
   command -v "$tool" >/dev/null ||
     fail "$tool is missing (apt-get install xvfb openbox wmctrl xdotool xclip x11-utils fontconfig imagemagick)"
@@ -136,4 +146,32 @@ status=0
 wait "$app_pid" || status=$?
 app_pid=''
 [[ $status -eq 0 ]] || fail "freijo ended with status $status: $(cat "$work/freijo.log")"
-echo "xcheck: ${scale:+scale $scale: }window '$title' shown, error box '$box_title' shown and closed, exit status 0"
+
+# The error box over the main window, from the test program.
+mkdir "$work/pause"
+env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY -u QT_SCALE_FACTOR FREIJO_TEST_PAUSE_DIR="$work/pause" \
+  "${locale_env[@]}" "${scale_env[@]}" "$box_test" >"$work/box-test.log" 2>&1 &
+app_pid=$!
+wait_for "the test's error box" "" test_paused_at "$app_pid" "$work/box-test.log" "$work/pause" box >/dev/null
+test_window=$(window_named "$title") || fail "the test's main window is not there"
+test_box=$(window_named "$(box_title_for "$box_test")") || fail "the test's error box is not there"
+transient_for=$(xprop -id "$test_box" WM_TRANSIENT_FOR | sed -n 's/.*window id # //p')
+if [[ -z $transient_for ]] || ((transient_for != test_window)); then
+  fail "the box is transient for '${transient_for:-nothing}', not the main window $(printf '0x%x' "$test_window")"
+fi
+# The window manager's stacking order, bottom to top: the box above the
+# main window.
+stacking=$(xprop -root _NET_CLIENT_LIST_STACKING | sed -n 's/.*# //p' | tr -d ',')
+above=$(for id in $stacking; do
+  ((id == test_window)) && echo window
+  ((id == test_box)) && echo box
+done | tr '\n' ' ')
+[[ $above == 'window box ' ]] || fail "stacking, bottom to top: '$above' (the box belongs above the window)"
+touch "$work/pause/box.done"
+wait_for "the test to close the box" "" test_paused_at "$app_pid" "$work/box-test.log" "$work/pause" gone >/dev/null
+touch "$work/pause/gone.done"
+wait_for_exit "$app_pid" "the test's box was closed"
+app_pid=''
+test_passed "$status" "$work/box-test.log" ModalBoxTest::boxBlocksAndStaysOverTheMainWindow
+
+echo "xcheck: ${scale:+scale $scale: }window '$title' shown, error box '$box_title' shown and closed, exit status 0; the test's box blocked its main window, stacked above it as its transient"
