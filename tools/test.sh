@@ -94,7 +94,9 @@ timeout 1200 tools/check-deb.sh
 
 # One closing line for whoever reads the end of this log: the unit tests'
 # count (every later check above has passed, or this line is not reached).
+# CTest counts a skipped test among those out of which it reports failures.
 total=$(sed -nE 's/.*tests passed, ([0-9]+) tests failed out of ([0-9]+).*/\2/p' build/dev/ctest.log | tail -n 1)
 failed=$(sed -nE 's/.*tests passed, ([0-9]+) tests failed out of ([0-9]+).*/\1/p' build/dev/ctest.log | tail -n 1)
+skipped=$(grep -c ' (Skipped)$' build/dev/ctest.log || true)
 echo "== all checks passed"
-echo "tests: $((total - failed)) passed, ${failed} failed"
+echo "tests: $((total - failed - skipped)) passed, ${skipped} skipped, ${failed} failed"
