@@ -163,8 +163,7 @@ fi
 # main window.
 stacking=$(xprop -root _NET_CLIENT_LIST_STACKING | sed -n 's/.*# //p' | tr -d ',')
 above=$(for id in $stacking; do
-  ((id == test_window)) && echo window
-  ((id == test_box)) && echo box
+  if ((id == test_window)); then echo window; elif ((id == test_box)); then echo box; fi
 done | tr '\n' ' ')
 [[ $above == 'window box ' ]] || fail "stacking, bottom to top: '$above' (the box belongs above the window)"
 touch "$work/pause/box.done"
