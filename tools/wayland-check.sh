@@ -237,7 +237,7 @@ box_at="$((left + BASH_REMATCH[1] - content_left)),$((top + BASH_REMATCH[2] - co
 # The protocol log: the box's toplevel got the main window's as its parent.
 # Object ids are used again once freed, so each get_toplevel starts a new
 # toplevel; the titles tell the box from the main window.
-parents=$(grep -F -- '-> xdg_' "$work/box-test.log" | awk -v box="$box_title" '
+parents=$({ grep -F -- '-> xdg_' "$work/box-test.log" || true; } | awk -v box="$box_title" '
   function object(text) { match(text, /xdg_toplevel[@#][0-9]+/); return substr(text, RSTART + 13, RLENGTH - 13) }
   function quoted(text) { sub(/^[^"]*"/, "", text); sub(/"\)$/, "", text); return text }
   /get_toplevel\(new id xdg_toplevel[@#][0-9]+\)/ { current[object($0)] = ++n; next }
