@@ -82,7 +82,7 @@ std::uint64_t EighteenDigitsStepwise(Extended magnitude, int scale, int& exponen
 // integers.
 // The scaled value lies below 2.4 * 10^18, so after a division by 10 the
 // extended grid is 2^-6 or finer and only an exact half can be a tie.
-std::uint64_t EighteenDigitsExact(std::uint64_t significand, int p, int scale,
+inline std::uint64_t EighteenDigitsExact(std::uint64_t significand, int p, int scale,
                                   int& exponent) {
   const ExactExtended x = NearestScaledInteger(significand, scale);
   const int shift = 63 - p - x.exponent;  // scaled = x.significand / 2^shift
