@@ -3,9 +3,9 @@
 #include <cassert>
 #include <cstring>
 
+#include "calc/digit_pairs.h"
 #include "calc/exact_scale.h"
 #include "calc/extended.h"
-#include "calc/digit_pairs.h"
 #include "calc/pow10_tables.h"
 #include "calc/scale_pow10.h"
 
@@ -83,7 +83,7 @@ std::uint64_t EighteenDigitsStepwise(Extended magnitude, int scale, int& exponen
 // The scaled value lies below 2.4 * 10^18, so after a division by 10 the
 // extended grid is 2^-6 or finer and only an exact half can be a tie.
 inline std::uint64_t EighteenDigitsExact(std::uint64_t significand, int p, int scale,
-                                  int& exponent) {
+                                         int& exponent) {
   const ExactExtended x = NearestScaledInteger(significand, scale);
   const int shift = 63 - p - x.exponent;  // scaled = x.significand / 2^shift
   assert(shift > 0 && shift < 64);

@@ -22,7 +22,7 @@
 
 namespace freijo::detail {
 
-// Largest n for a division by 10^n, and for a multiplication.
+// The largest n for a division by 10^n, and for a multiplication by it.
 inline constexpr int kMaxExactScale = 19;
 inline constexpr int kMaxExactUpScale = 27;
 
