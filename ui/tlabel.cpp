@@ -2,10 +2,16 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPalette>
+#include <QPointF>
+#include <QStringList>
 
 #include <algorithm>
 
 #include "calc/errors.h"
+#include "ui/text_metrics.h"
 
 TLabel::TLabel(QWidget* parent) : QLabel(parent) {
   setTextFormat(Qt::PlainText);
@@ -52,6 +58,28 @@ void TLabel::Loaded() {
 void TLabel::changeEvent(QEvent* event) {
   QLabel::changeEvent(event);
   if (event->type() == QEvent::FontChange) AdjustSize();
+}
+
+void TLabel::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  if (DevicePixelRatioOf(painter) <= 1) {
+    painter.end();
+    QLabel::paintEvent(event);
+    return;
+  }
+  // The background is filled already (autoFillBackground); the caption is
+  // drawn from the top-left corner, one measured line height per line, in
+  // the colour QLabel would take for the widget's state.
+  const QPalette::ColorGroup group = !isEnabled()      ? QPalette::Disabled
+                                     : isActiveWindow() ? QPalette::Active
+                                                        : QPalette::Inactive;
+  painter.setPen(palette().color(group, foregroundRole()));
+  const QFontMetrics metrics(font());
+  const qreal ascent = QFontMetricsF(font()).ascent();
+  const QStringList lines = text().split(QLatin1Char('\n'));
+  for (qsizetype i = 0; i < lines.size(); ++i)
+    DrawEvenlySpacedLine(painter, font(),
+                         QPointF(0, static_cast<qreal>(i * metrics.height()) + ascent), lines.at(i));
 }
 
 void TLabel::AdjustSize() {

@@ -31,6 +31,9 @@ class TLabel : public QLabel, public TControl {
 
  protected:
   void changeEvent(QEvent* event) override;
+  // Above one device pixel per pixel, draws each line evenly spaced across
+  // the width it measures (QLabel's own drawing is kept at 1).
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   void AdjustSize();
