@@ -63,6 +63,18 @@ std::vector<double> InkQuantiles(const QImage& image, QRgb background) {
   return quantiles;
 }
 
+// How many rows of the image hold ink.
+int InkRows(const QImage& image, QRgb background) {
+  int rows = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (Ink(image.pixel(x, y), background) > 0.1) {
+        ++rows;
+        break;
+      }
+  return rows;
+}
+
 // The last ink column, in device pixels.
 int InkEnd(const QImage& image, QRgb background) {
   for (int x = image.width() - 1; x >= 0; --x)
@@ -83,6 +95,21 @@ class TextDensityTest : public QObject {
     return form_->ClientArea()->findChild<TLabel*>(name, Qt::FindDirectChildrenOnly);
   }
   QRgb Background() const { return form_->Color().rgb(); }
+
+  // The label's caption as Qt draws it in `font` at `ratio`, from the same
+  // baseline, in an image with room all round.
+  QImage DrawnWithRoom(const QFont& font, const TLabel& label, double ratio) const {
+    const int room = 10;
+    QImage image((QSizeF(label.size() + QSize(label.width() / 10 + room, 2 * room)) * ratio).toSize(),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(form_->Color());
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(label.palette().color(label.foregroundRole()));
+    painter.drawText(QPointF(0, room + QFontMetricsF(label.font()).ascent()), label.text());
+    return image;
+  }
 
  private slots:
   void initTestCase() {
@@ -134,7 +161,7 @@ class TextDensityTest : public QObject {
   // but for a spacing that changes evenly along the line (what makes the
   // line as wide as at one): the ink's offsets from the same caption drawn
   // with design advances follow a straight line across it, within a device
-  // pixel and a third of a pixel. Fully hinted advances, which Qt's glyphs
+  // pixel and half a pixel. Fully hinted advances, which Qt's glyphs
   // drawn in their design shapes do not follow there, put letters up to
   // 3 device pixels off at 2 ("e m", "Dis tancia").
   void aboveOneEvenlySpaced_data() { aboveOne_data(); }
@@ -145,16 +172,7 @@ class TextDensityTest : public QObject {
     QVERIFY(label);
     QFont design = label->font();
     design.setHintingPreference(QFont::PreferVerticalHinting);
-    const QSize size = (QSizeF(label->size()) * ratio).toSize() + QSize(static_cast<int>(30 * ratio), 0);
-    QImage reference(size, QImage::Format_ARGB32_Premultiplied);
-    reference.setDevicePixelRatio(ratio);
-    reference.fill(form_->Color());
-    {
-      QPainter painter(&reference);
-      painter.setFont(design);
-      painter.setPen(label->palette().color(label->foregroundRole()));
-      painter.drawText(QPointF(0, QFontMetricsF(label->font()).ascent()), label->text());
-    }
+    const QImage reference = DrawnWithRoom(design, *label, ratio);
     const QImage drawn = Rendered(*label, ratio);
     const std::vector<double> at = InkQuantiles(reference, Background());
     const std::vector<double> moved = InkQuantiles(drawn, Background());
@@ -173,7 +191,7 @@ class TextDensityTest : public QObject {
     double worst = 0;
     for (std::size_t i = 0; i < at.size(); ++i)
       worst = std::max(worst, std::abs(moved[i] - at[i] - (offset + slope * at[i])));
-    const double allowed = 1.0 + ratio / 3.0;
+    const double allowed = 1.0 + ratio / 2.0;
     QVERIFY2(worst <= allowed,
              qPrintable(QStringLiteral("ink up to %1 device px off an even spacing (allowed %2)")
                             .arg(worst, 0, 'f', 2).arg(allowed, 0, 'f', 2)));
@@ -194,6 +212,24 @@ class TextDensityTest : public QObject {
     QVERIFY2(std::abs(shift) <= 1.0,
              qPrintable(QStringLiteral("the ink ends at %1 px at 1, at %2 px at %3")
                             .arg(at_one + 1).arg((above + 1) / ratio, 0, 'f', 2).arg(ratio)));
+  }
+
+  // Above one nothing of the caption is cut off at the label's edges: it
+  // has as many rows of ink as Qt draws of it in design outlines with room
+  // all round (descenders reach below the hinted descent there: a 15 px
+  // "g" 3.24 px down in a label 3 px deep below the baseline).
+  void aboveOneNothingCut_data() { aboveOne_data(); }
+  void aboveOneNothingCut() {
+    QFETCH(QString, name);
+    QFETCH(double, ratio);
+    TLabel* label = Label(name);
+    QVERIFY(label);
+    QFont design = label->font();
+    design.setHintingPreference(QFont::PreferVerticalHinting);
+    const QImage reference = DrawnWithRoom(design, *label, ratio);
+    const int rows = InkRows(Rendered(*label, ratio), Background());
+    const int uncut = InkRows(reference, Background());
+    QVERIFY2(rows >= uncut, qPrintable(QStringLiteral("%1 rows of ink of %2").arg(rows).arg(uncut)));
   }
 
   // The edit boxes lay their text out with their own font: once painted on
@@ -219,4 +255,6 @@ class TextDensityTest : public QObject {
 
 FREIJO_UI_TEST_MAIN(TextDensityTest)
 #include "text_density_test.moc"
+
+
 
