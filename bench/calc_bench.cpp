@@ -95,18 +95,26 @@ BENCHMARK(BM_snprintf)->DenseRange(0, 3);
 BENCHMARK(BM_CalculateBreakingLoad);
 
 // Prints, after the usual table, the ratios the goals are stated in, from
-// the CPU times of this same run.
+// the CPU times of this same run; with --benchmark_repetitions, from the
+// medians of the repetitions.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration) cpu_ns_[run.benchmark_name()] = run.GetAdjustedCPUTime();
+    for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Iteration) {
+        cpu_ns_[run.run_name.str()] = run.GetAdjustedCPUTime();
+      } else if (run.aggregate_name == "median") {
+        median_cpu_ns_[run.run_name.str()] = run.GetAdjustedCPUTime();
+      }
+    }
     ConsoleReporter::ReportRuns(runs);
   }
 
   void Finalize() override {
     ConsoleReporter::Finalize();
-    std::printf("\nRatios (CPU time, this run):\n");
+    if (!median_cpu_ns_.empty()) cpu_ns_ = median_cpu_ns_;
+    std::printf("\nRatios (CPU time, %s):\n",
+                median_cpu_ns_.empty() ? "this run" : "medians of the repetitions");
     const char* texts[] = {"63,00", "975,00", "1,90", "40 digits"};
     for (int i = 0; i < 4; ++i)
       Ratio("ParseDecimal / strtold", texts[i], "BM_ParseDecimal/", "BM_strtold/", i,
@@ -127,6 +135,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
 
   std::map<std::string, double> cpu_ns_;
+  std::map<std::string, double> median_cpu_ns_;
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cassert>
 #include <cstring>
 
+#include "calc/digit_pairs.h"
 #include "calc/exact_scale.h"
 #include "calc/extended.h"
 #include "calc/pow10_tables.h"
@@ -10,16 +11,6 @@
 
 namespace freijo::detail {
 namespace {
-
-constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
-void WritePair(std::uint32_t pair, char* out) {
-  out[0] = kDigitPairs[2 * pair];
-  out[1] = kDigitPairs[2 * pair + 1];
-}
 
 // Writes v < 10^9 as exactly 9 digits, in 32-bit arithmetic; the two
 // 4-digit halves are independent, so their divisions overlap.
@@ -45,6 +36,30 @@ void WriteEighteenDigits(std::uint64_t v, int needed, char* out) {
 
 constexpr std::uint64_t kTenTo18 = 1000000000000000000u;
 
+constexpr auto MakeIntegerPowers() {
+  struct Table {
+    std::uint64_t entry[kDecimalFormDigits + 1];
+  } table{};
+  table.entry[0] = 1;
+  for (int n = 1; n <= kDecimalFormDigits; ++n) table.entry[n] = table.entry[n - 1] * 10;
+  return table;
+}
+
+constexpr auto kTenTo = MakeIntegerPowers();
+
+// Step 2; the shift floors towards minus infinity for negative p as well.
+int EstimateExponent(int p) { return ((p * 19728) >> 16) + 1; }
+
+// Zero whatever steps 3 and 4 give. They add one to the estimate only when
+// the scaled value reaches 10^18, and it stays below 2.4 * 10^18 (the
+// magnitude is below 2^(p+1), and 19728/65536 falls short of log10 2 by
+// under 5e-6, which is less than 0.08 in the exponent over the whole
+// range), so the 18 digits then begin with 1 or 2: a cut at the first digit
+// rounds down. A cut before it gives zero by itself.
+bool CutBeforeFirstDigit(int estimate, int decimals) {
+  return decimals != kUnlimitedDecimals && estimate + decimals < 0;
+}
+
 // Steps 3 to 4 step by step: scale by 10^scale, round to an integer,
 // bring 10^18 and above back by a division by 10, round again. No step can
 // fault for a finite non-zero magnitude: the scaled value stays near 10^18.
@@ -61,12 +76,14 @@ std::uint64_t EighteenDigitsStepwise(Extended magnitude, int scale, int& exponen
   return static_cast<std::uint64_t>(ToInt64(scaled, faults));
 }
 
-// The same steps in integers, for 0 <= scale <= 19: one rounded
-// multiplication by an exact power of ten, then the roundings to integers.
+// The same steps in integers, for 0 <= scale <= 27: one rounded
+// multiplication by an exact power of ten (the small table's entry; the
+// middle and large ones are not used below 10^32), then the roundings to
+// integers.
 // The scaled value lies below 2.4 * 10^18, so after a division by 10 the
 // extended grid is 2^-6 or finer and only an exact half can be a tie.
-std::uint64_t EighteenDigitsExact(std::uint64_t significand, int p, int scale,
-                                  int& exponent) {
+inline std::uint64_t EighteenDigitsExact(std::uint64_t significand, int p, int scale,
+                                         int& exponent) {
   const ExactExtended x = NearestScaledInteger(significand, scale);
   const int shift = 63 - p - x.exponent;  // scaled = x.significand / 2^shift
   assert(shift > 0 && shift < 64);
@@ -120,14 +137,13 @@ DecimalForm MakeDecimalForm(Extended value, int precision, int decimals,
     return form;
   }
 
-  // Estimate of the decimal exponent; the shift floors towards minus
-  // infinity for negative p as well.
   const int p = exponent_field - kExponentBias;
-  int exponent = ((p * 19728) >> 16) + 1;
+  int exponent = EstimateExponent(p);
+  if (integer_shortcut && CutBeforeFirstDigit(exponent, decimals)) return Zero();
 
   const int scale = kDecimalFormDigits - exponent;
   const std::uint64_t eighteen =
-      integer_shortcut && scale >= 0 && scale <= kMaxExactScale
+      integer_shortcut && scale >= 0 && scale <= kMaxExactUpScale
           ? EighteenDigitsExact(value.significand, p, scale, exponent)
           : EighteenDigitsStepwise(Abs(value), scale, exponent);
   form.negative = negative;
@@ -166,6 +182,38 @@ DecimalForm MakeDecimalForm(Extended value, int precision, int decimals,
 
 DecimalForm ToDecimalForm(Extended value, int precision, int decimals) {
   return MakeDecimalForm(value, precision, decimals, true);
+}
+
+bool ToFixedDecimal(Extended value, int decimals, FixedDecimal& fixed) {
+  assert(decimals >= 0 && decimals <= kDecimalFormDigits);
+  fixed = FixedDecimal{};
+  const int exponent_field = value.ExponentField();
+  if (exponent_field == 0) return true;
+  if (exponent_field == kExponentField || (value.significand & kIntegerBit) == 0) return false;
+
+  const int p = exponent_field - kExponentBias;
+  int exponent = EstimateExponent(p);
+  if (CutBeforeFirstDigit(exponent, decimals)) return true;
+  const int scale = kDecimalFormDigits - exponent;
+  if (scale < 0 || scale > kMaxExactUpScale) return false;
+  const std::uint64_t eighteen = EighteenDigitsExact(value.significand, p, scale, exponent);
+
+  // Step 5's cut, as one division: the quotient is the digits before the
+  // cut, and the digit at the cut is 5 or more exactly when the remainder
+  // is at least half the divisor. A carry past the first digit is the
+  // quotient reaching the next power of ten.
+  const int cut = exponent + decimals;
+  if (cut < 0) return true;
+  if (cut > kDecimalFormDigits) return false;
+  std::uint64_t units = eighteen;
+  if (cut < kDecimalFormDigits) {
+    const std::uint64_t divisor = kTenTo.entry[kDecimalFormDigits - cut];
+    units = eighteen / divisor;
+    if (eighteen % divisor >= divisor / 2) ++units;
+  }
+  fixed.units = units;
+  fixed.negative = value.Negative() && units != 0;
+  return true;
 }
 
 DecimalForm ToDecimalFormStepwise(Extended value, int precision, int decimals) {

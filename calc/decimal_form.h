@@ -26,7 +26,18 @@
 // So the value is first brought to 18 significant digits, ties to even, and
 // then rounded half away from zero at the cut. Steps 3 and 4 run step by
 // step in the extended arithmetic, or in one integer rounding where that
-// gives the same bits (a scale of 10^0..10^19).
+// gives the same bits (a scale of 10^0..10^27); they are left out where
+// the result is zero whatever they give (the estimate E + decimals below
+// 0: the cut lies before the first digit, or at a first digit of 1 or 2).
+//
+// ToFixedDecimal gives the same result as a whole number of units of the
+// last decimal place (70.77 with 2 decimals: 7077), for the values the
+// fixed form writes, with steps 3 to 5 in integers throughout. It gives up
+// (returns false) where that does not reach: an infinity, a NaN, a scale
+// outside 10^0..10^27 (magnitudes of about 10^18 and more; below about
+// 10^-9 where the cut does not already make the result zero), or a cut
+// past the 18th digit (E + decimals above 18, which 64 bits do not hold);
+// ToDecimalForm then answers.
 //
 // Zero has no digits, exponent 0 and is not negative; a NaN is never
 // negative. Reports no fault for any operand; no floating-point
@@ -54,6 +65,14 @@ struct DecimalForm {
 // precision: 1..18 significant digits; decimals: 0..18 places after the
 // point, or kUnlimitedDecimals.
 DecimalForm ToDecimalForm(Extended value, int precision, int decimals);
+
+struct FixedDecimal {
+  std::uint64_t units = 0;  // magnitude * 10^decimals, rounded as above
+  bool negative = false;    // never set when units is 0
+};
+
+// decimals: 0..18; precision is 18. On false `fixed` holds zero.
+bool ToFixedDecimal(Extended value, int decimals, FixedDecimal& fixed);
 
 // The same conversion with every step in the extended arithmetic, for
 // checking the integer shortcut against it.

@@ -1,5 +1,6 @@
 #include "calc/exact_scale.h"
 
+#include <bit>
 #include <cassert>
 
 #include "calc/extended.h"
@@ -82,12 +83,6 @@ inline std::uint64_t DivideWithReciprocal(std::uint64_t high, std::uint64_t low,
   return q1;
 }
 
-int BitLength(u128 v) {
-  const std::uint64_t high = static_cast<std::uint64_t>(v >> 64);
-  if (high != 0) return 128 - __builtin_clzll(high);
-  return 64 - __builtin_clzll(static_cast<std::uint64_t>(v));
-}
-
 // Rounds q + fraction to an integer, ties to even, where the fraction is
 // given by how it compares with one half.
 void RoundUpIf(bool above_half, bool at_half, ExactExtended& x) {
@@ -102,27 +97,15 @@ void RoundUpIf(bool above_half, bool at_half, ExactExtended& x) {
 
 }  // namespace
 
-ExactExtended NearestScaledInteger(std::uint64_t integer, int n) {
-  assert(integer != 0 && n >= -kMaxExactScale && n <= kMaxExactScale);
-  const int shift = __builtin_clzll(integer);
+ExactExtended NearestDividedInteger(std::uint64_t integer, int m) {
+  assert(integer != 0 && m >= 1 && m <= kMaxExactScale);
+  const int shift = std::countl_zero(integer);
   const std::uint64_t a = integer << shift;  // in [2^63, 2^64)
-
-  if (n >= 0) {
-    const u128 product = static_cast<u128>(a) * kPow10[n];
-    const int dropped = BitLength(product) - 64;
-    ExactExtended x{static_cast<std::uint64_t>(product >> dropped), dropped - shift};
-    if (dropped > 0) {
-      const u128 rest = product & ((static_cast<u128>(1) << dropped) - 1);
-      const u128 half = static_cast<u128>(1) << (dropped - 1);
-      RoundUpIf(rest > half, rest == half, x);
-    }
-    return x;
-  }
 
   // Divide with both operands normalised: the dividend a * 2^k over the
   // divisor d * 2^t gives a quotient in [2^63, 2^64), and its remainder
   // decides the rounding exactly.
-  const Reciprocal& r = kReciprocals.entry[-n];
+  const Reciprocal& r = kReciprocals.entry[m];
   const int t = r.shift;
   const std::uint64_t divisor = r.divisor;
   std::uint64_t high = a, low = 0;

@@ -47,6 +47,10 @@ Extended Invalid(Faults& faults) {
   return kIndefinite;
 }
 
+// 1..0x7FFE: neither zero, denormal and pseudo-denormal (0) nor infinity
+// and NaN (all ones).
+bool IsNormalField(int field) { return field >= 1 && field < kExponentField; }
+
 Extended Zero(bool negative) { return negative ? kNegativeZero : kPositiveZero; }
 Extended Infinity(bool negative) { return negative ? kNegativeInfinity : kPositiveInfinity; }
 
@@ -136,6 +140,33 @@ Extended Subtract(Extended a, Extended b, Faults& faults) {
 }
 
 Extended Multiply(Extended a, Extended b, Faults& faults) {
+  // Two normal operands whose product lies well inside the normal range,
+  // the common case: nothing to screen, and the rounding at bit 64 can only
+  // report inexact. The biased exponent of the product is `field` (or one
+  // more from a product of 2 or more, and one more again from a carry).
+  const int field_a = a.ExponentField(), field_b = b.ExponentField();
+  const int field = field_a + field_b - kExponentBias;
+  if ((a.significand & b.significand & kIntegerBit) != 0 && IsNormalField(field_a) &&
+      IsNormalField(field_b) && field >= 1 && field <= kExponentField - 3) {
+    u128 product = u128{a.significand} * b.significand;
+    unsigned biased = static_cast<unsigned>(field) + 1;
+    if ((product >> 127) == 0) {
+      product <<= 1;
+      --biased;
+    }
+    auto kept = static_cast<std::uint64_t>(product >> 64);
+    const auto rest = static_cast<std::uint64_t>(product);
+    if (rest != 0) faults |= kInexact;
+    if (rest > kIntegerBit || (rest == kIntegerBit && (kept & 1))) {
+      if (++kept == 0) {
+        kept = kIntegerBit;
+        ++biased;
+      }
+    }
+    const unsigned sign = (a.sign_exponent ^ b.sign_exponent) & kSignBit;
+    return {kept, static_cast<std::uint16_t>(biased | sign)};
+  }
+
   const Unpacked ua = Unpack(a), ub = Unpack(b);
   Extended result;
   if (Screen(a, b, ua, ub, result, faults)) return result;

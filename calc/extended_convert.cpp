@@ -69,6 +69,24 @@ Extended FromDouble(double value, Faults& faults) {
 }
 
 double ToDouble(Extended x, Faults& faults) {
+  // A normal value whose rounded result stays a binary64 normal, the common
+  // case: 11 bits to round off, and nothing but inexact to report.
+  const int exponent = x.ExponentField() - kExponentBias;
+  if ((x.significand & kIntegerBit) != 0 && exponent >= -1022 && exponent <= 1022) {
+    std::uint64_t kept = x.significand >> 11;
+    const std::uint64_t rest = x.significand & 0x7FF;
+    std::uint64_t biased = static_cast<std::uint64_t>(exponent + 1023);
+    if (rest != 0) faults |= kInexact;
+    if (rest > 0x400 || (rest == 0x400 && (kept & 1))) {
+      if (++kept == std::uint64_t{1} << 53) {
+        kept >>= 1;
+        ++biased;
+      }
+    }
+    return std::bit_cast<double>((x.Negative() ? kDoubleSign : 0) | (biased << 52) |
+                                 (kept & kDoubleFraction));
+  }
+
   const Unpacked u = Unpack(x);
   const std::uint64_t sign = u.negative ? kDoubleSign : 0;
   switch (u.kind) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "calc/decimal_form.h"
+#include "calc/digit_pairs.h"
 #include "calc/errors.h"
 #include "calc/extended.h"
 #include "calc/extended_long_double.h"
@@ -21,6 +22,13 @@ constexpr int kMaxFixedExponent = 18;
 struct Pattern {
   int integer_places = 0;
   int decimals = 0;
+};
+
+// "0.00", the program's own: the writing below is compiled once more for
+// it, with its places as constants.
+struct ProgramPattern {
+  static constexpr int integer_places = 1;
+  static constexpr int decimals = 2;
 };
 
 // Accepts "0", "00.000" and the like: digit places that are always written,
@@ -105,6 +113,67 @@ void WriteFixedForm(Writer& out, const DecimalForm& form, const Pattern& pattern
   }
 }
 
+// The fixed form from the whole number of last-place units, written from
+// its end: the decimals, the separator, the integer part with zeros before
+// it up to the pattern's places, the sign.
+template <typename Places>
+std::string FixedText(const FixedDecimal& fixed, const Places& pattern, char separator) {
+  char buffer[kMaxResult];
+  char* const end = buffer + sizeof buffer;
+  char* p = end;
+  std::uint64_t whole = fixed.units;
+  if (pattern.decimals > 0) {
+    int left = pattern.decimals;
+    for (; left >= 2; left -= 2, whole /= 100) {
+      p -= 2;
+      WritePair(static_cast<std::uint32_t>(whole % 100), p);
+    }
+    if (left == 1) {
+      *--p = static_cast<char>('0' + whole % 10);
+      whole /= 10;
+    }
+    *--p = separator;
+  }
+  const char* const integer_end = p;
+  for (; whole >= 100; whole /= 100) {
+    p -= 2;
+    WritePair(static_cast<std::uint32_t>(whole % 100), p);
+  }
+  if (whole >= 10) {
+    p -= 2;
+    WritePair(static_cast<std::uint32_t>(whole), p);
+  } else {
+    *--p = static_cast<char>('0' + whole);
+  }
+  while (integer_end - p < pattern.integer_places) *--p = '0';
+  if (fixed.negative) *--p = '-';
+  return std::string(p, static_cast<std::size_t>(end - p));
+}
+
+// Everything ToFixedDecimal does not reach: through the decimal form.
+std::string TextThroughDecimalForm(Extended value, const Pattern& pattern, char separator) {
+  Writer out;
+  const DecimalForm form = ToDecimalForm(value, kFixedPrecision, pattern.decimals);
+  if (form.exponent == kInfinityExponent || form.exponent == kNaNExponent ||
+      form.exponent > kMaxFixedExponent) {
+    WriteExponentForm(out, value, separator);
+  } else {
+    WriteFixedForm(out, form, pattern, separator);
+  }
+  return out.Text();
+}
+
+template <typename Places>
+std::string Format(const Places& pattern, long double value) {
+  const char separator = DecimalSeparator;
+  const Extended extended = FromLongDouble(value);
+  FixedDecimal fixed;
+  if (ToFixedDecimal(extended, pattern.decimals, fixed))
+    return FixedText(fixed, pattern, separator);
+  return TextThroughDecimalForm(extended, Pattern{pattern.integer_places, pattern.decimals},
+                                separator);
+}
+
 }  // namespace
 }  // namespace freijo::detail
 
@@ -112,23 +181,13 @@ std::string FormatDecimal(std::string_view pattern_text, long double value) {
   using namespace freijo::detail;
   if (pattern_text.size() > kMaxPatternLength)
     throw EConvertError("Format string too long");
-  Pattern pattern{1, 2};  // "0.00", the program's own, needs no reading
-  if (pattern_text != "0.00" && !ParsePattern(pattern_text, pattern)) {
+  if (pattern_text == "0.00") return Format(ProgramPattern{}, value);
+  Pattern pattern;
+  if (!ParsePattern(pattern_text, pattern)) {
     std::string message = "Format pattern '";
     message += pattern_text;
     message += "' is not supported: use digit places '0' with an optional '.'";
     throw EConvertError(std::move(message));
   }
-  const char separator = DecimalSeparator;
-
-  Writer out;
-  const Extended extended = FromLongDouble(value);
-  const DecimalForm form = ToDecimalForm(extended, kFixedPrecision, pattern.decimals);
-  if (form.exponent == kInfinityExponent || form.exponent == kNaNExponent ||
-      form.exponent > kMaxFixedExponent) {
-    WriteExponentForm(out, extended, separator);
-  } else {
-    WriteFixedForm(out, form, pattern, separator);
-  }
-  return out.Text();
+  return Format(pattern, value);
 }

@@ -119,22 +119,29 @@ bool ReadNumber(const char* p, const char* end, bool negative, char separator, E
 // scale (minus the fraction digits) is within the integer shortcut's range,
 // so the value is the one ReadNumber gives. Returns false, having decided
 // nothing, for any other text; ReadNumber then reads it from the same place.
+// The digit c stands for, or a value above 9 for any other byte.
+unsigned DigitValue(char c) { return static_cast<unsigned char>(c) - unsigned{'0'}; }
+
 bool ReadShortNumber(const char* p, const char* end, bool negative, char separator,
                      Extended& result) {
+  // Each run of digits stops at the 19 digits' budget as well as at the
+  // end, so that the whole number never leaves 64 bits; a digit left after
+  // the budget is spent is not a space, and hands the text over.
   std::uint64_t whole = 0;
-  int digits = 0, fraction_digits = 0;
-  bool separator_seen = false;
-  for (; p != end; ++p) {
-    const char c = *p;
-    if (IsDigit(c)) {
-      if (++digits > kMaxExactScale) return false;
-      whole = whole * 10 + static_cast<unsigned>(c - '0');
-      fraction_digits += separator_seen;
-    } else if (c == separator && !separator_seen) {
-      separator_seen = true;
-    } else {
-      break;
-    }
+  const char* const start = p;
+  const char* limit = end - p > kMaxExactScale ? p + kMaxExactScale : end;
+  for (unsigned digit; p != limit && (digit = DigitValue(*p)) <= 9; ++p) whole = whole * 10 + digit;
+  int digits = static_cast<int>(p - start);
+  int fraction_digits = 0;
+  const bool separator_seen = p != end && *p == separator && !IsDigit(separator);
+  if (separator_seen) {
+    const char* const fraction_start = ++p;
+    const int budget = kMaxExactScale - digits;
+    limit = end - p > budget ? p + budget : end;
+    for (unsigned digit; p != limit && (digit = DigitValue(*p)) <= 9; ++p)
+      whole = whole * 10 + digit;
+    fraction_digits = static_cast<int>(p - fraction_start);
+    digits += fraction_digits;
   }
   if (digits == 0 && !separator_seen) return false;
   if (!OnlySpacesLeft(p, end)) return false;

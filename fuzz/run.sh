@@ -89,7 +89,8 @@ for t in "${targets[@]}"; do
            -artifact_prefix="$artifacts/")
   [ -n "${dict[$t]:-}" ] && options+=(-dict="${dict[$t]}")
   echo "== fuzz_$t: ${seconds}s, seed $seed"
-  "$binary" "${options[@]}" "$work" "fuzz/corpus/$t" >"$log" 2>&1
+  # libFuzzer ends the run itself; the limit is for a run that hangs.
+  timeout $((seconds * 3 + 600)) "$binary" "${options[@]}" "$work" "fuzz/corpus/$t" >"$log" 2>&1
   status=$?
   # The last status line: "#N DONE cov: C ft: F corp: ..." or the line
   # before a crash.

@@ -64,7 +64,7 @@ timeout 60 desktop-file-validate "$root/packaging/freijo.desktop" || fail "deskt
 timeout 60 appstreamcli validate --no-net "$root/packaging/$app_id.metainfo.xml" || fail "appstreamcli validate"
 
 say "building the program"
-timeout 1200 cmake --build "$build" --target freijo >"$work/build.log" 2>&1 ||
+cmake --build "$build" --target freijo >"$work/build.log" 2>&1 ||
   { tail -n 40 "$work/build.log" >&2; fail "the program does not build"; }
 
 say "installing into a temporary DESTDIR"
@@ -96,7 +96,7 @@ timeout 60 appstreamcli validate --no-net "$stage/usr/share/metainfo/$app_id.met
   fail "the installed AppStream record does not validate"
 
 say "building the .deb (tools/build-deb.sh)"
-timeout 1200 "$root/tools/build-deb.sh" "$work/deb" >"$work/deb.log" 2>&1 ||
+"$root/tools/build-deb.sh" "$work/deb" >"$work/deb.log" 2>&1 ||
   { cat "$work/deb.log" >&2; fail "tools/build-deb.sh"; }
 debs=("$work"/deb/freijo_*.deb)
 [[ ${#debs[@]} -eq 1 && -f ${debs[0]} ]] || fail "tools/build-deb.sh made no freijo_*.deb: $(ls "$work/deb")"

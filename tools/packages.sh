@@ -6,6 +6,7 @@
 #   freijo_install_packages deb          # what tools/build-deb.sh needs
 #   freijo_install_packages core         # build, unit tests, window, .deb
 #   freijo_install_packages core analysis
+#   freijo_generate_locales              # the locales the tests switch to
 #
 # Names are release-neutral wherever Debian has such a name: `clang`, `llvm`
 # and `libclang-rt-dev` follow each release's default LLVM (14 on Debian 12,
@@ -45,12 +46,24 @@ freijo_packages() {
         # the layout's faces.
         printf '%s\n' locales fonts-liberation fonts-dejavu-core fontconfig \
           qt6-translations-l10n qt6-wayland
-        # The real window under X.
-        printf '%s\n' xvfb xauth openbox wmctrl xdotool xclip x11-utils \
-          imagemagick procps
+        freijo_packages window
         # The .deb: validators, building, installing and Debian's checks.
         printf '%s\n' desktop-file-utils appstream dpkg-dev file binutils \
           gzip man-db groff-base lintian devscripts apt ;;
+      window)
+        # The real window under X.
+        printf '%s\n' xvfb xauth openbox wmctrl xdotool xclip x11-utils \
+          imagemagick procps ;;
+      arm64-program)
+        # The whole program and its tests built for arm64 against Debian's
+        # multiarch packages (after dpkg --add-architecture arm64), with the
+        # build machine's Qt tools, and run under an emulator.
+        printf '%s\n' cmake g++ make pkg-config python3 file libgtest-dev \
+          qt6-base-dev-tools g++-aarch64-linux-gnu qemu-user \
+          qt6-base-dev:arm64 libgl-dev:arm64 libsm-dev:arm64 libice-dev:arm64
+        printf '%s\n' locales fonts-liberation fonts-dejavu-core fontconfig \
+          qt6-translations-l10n
+        freijo_packages window ;;
       analysis)
         # Sanitizers, fuzzing and memory checks.
         printf '%s\n' clang llvm libclang-rt-dev valgrind ;;
@@ -137,4 +150,25 @@ freijo_install_packages() {
   fi
   rm -f "$log"
   return "$status"
+}
+
+# The locales the tests switch between: Brazilian (comma), US (full stop),
+# French (a three-byte thousands separator) and Pashto (two-byte
+# separators). Generates whichever is missing.
+freijo_generate_locales() {
+  local l norm need_gen=0 as_root=()
+  local locales=(pt_BR.UTF-8 en_US.UTF-8 fr_FR.UTF-8 ps_AF.UTF-8)
+  for l in "${locales[@]}"; do
+    norm=${l/UTF-8/utf8}
+    locale -a 2>/dev/null | grep -qx "$norm" || need_gen=1
+  done
+  ((need_gen)) || return 0
+  [[ $(id -u) -eq 0 ]] || as_root=(sudo)
+  echo "== generating locales"
+  for l in "${locales[@]}"; do
+    "${as_root[@]}" sed -i -E "s/^# *(${l//./\\.} UTF-8)/\\1/" /etc/locale.gen
+    grep -qE "^${l//./\\.} UTF-8" /etc/locale.gen ||
+      echo "$l UTF-8" | "${as_root[@]}" tee -a /etc/locale.gen >/dev/null
+  done
+  "${as_root[@]}" locale-gen >/dev/null
 }

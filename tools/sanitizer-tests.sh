@@ -31,7 +31,7 @@ cmake --build --preset dev --target calc_tests -j"$(nproc)" || fail "dev build f
 
 step "valgrind memcheck: calc tests"
 log=build/dev/valgrind-calc_tests.log
-valgrind --error-exitcode=1 --leak-check=full --show-leak-kinds=definite,indirect \
+timeout 3600 valgrind --error-exitcode=1 --leak-check=full --show-leak-kinds=definite,indirect \
   --errors-for-leak-kinds=definite,indirect --track-origins=yes \
   --log-file="$log" build/dev/tests/calc/calc_tests --gtest_brief=1 \
   >build/dev/valgrind-calc_tests.out 2>&1

@@ -55,18 +55,26 @@ QAccessibleInterface* AlertAccessible(const QString& class_name, QObject* object
   return nullptr;
 }
 
-// The OK button's icon, one for every box. The style makes a new icon each
-// time it is asked, and Qt's pixmap cache keeps what an icon has drawn under
-// keys of that icon's own, long after its box is gone: with a new icon per
-// box, memory grew by a few kB with every box shown. Let go with the
-// application, while Qt is still there.
-const QIcon& SharedOkIcon(const QIcon& made) {
-  static QIcon shared;
-  if (shared.isNull() && !made.isNull()) {
-    shared = made;
-    qAddPostRoutine([] { shared = QIcon(); });
-  }
-  return shared;
+// The box's icons (the stop sign, the OK button's), one of each kind for
+// every box. The style makes a new icon each time it is asked, and Qt's
+// pixmap cache keeps what an icon has drawn under keys of that icon's own,
+// long after its box is gone: with new icons per box, memory grew by a few
+// kB with every box shown (the stop sign's scaled copy alone by 9 kB under
+// Qt 6.8). Let go with the application, while Qt is still there.
+enum class SharedIcon { kStop, kOk, kCount };
+
+const QIcon& Shared(SharedIcon which, const QIcon& made) {
+  static QIcon shared[static_cast<int>(SharedIcon::kCount)];
+  static const bool released = [] {
+    qAddPostRoutine([] {
+      for (QIcon& icon : shared) icon = QIcon();
+    });
+    return true;
+  }();
+  (void)released;
+  QIcon& slot = shared[static_cast<int>(which)];
+  if (slot.isNull() && !made.isNull()) slot = made;
+  return slot;
 }
 
 // The grid's cells, as Qt's message box has them: the icon spans the text
@@ -101,9 +109,10 @@ ErrorBox::ErrorBox(const QString& caption, const QString& text, bool stop_icon,
     icon->setObjectName(QStringLiteral("Icon"));
     icon->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     const int size = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
-    icon->setPixmap(style()
-                        ->standardIcon(QStyle::SP_MessageBoxCritical, nullptr, this)
-                        .pixmap(QSize(size, size), devicePixelRatio()));
+    icon->setPixmap(
+        Shared(SharedIcon::kStop,
+               style()->standardIcon(QStyle::SP_MessageBoxCritical, nullptr, this))
+            .pixmap(QSize(size, size), devicePixelRatio()));
     grid->addWidget(icon, kTextRow, 0, 2, 1, Qt::AlignTop);
     grid->addItem(new QSpacerItem(7, 1, QSizePolicy::Fixed, QSizePolicy::Fixed),
                   kTextRow, 1, 2, 1);
@@ -131,7 +140,7 @@ ErrorBox::ErrorBox(const QString& caption, const QString& text, bool stop_icon,
       style()->styleHint(QStyle::SH_MessageBox_CenterButtons, nullptr, this));
   grid->addWidget(buttons, kButtonRow, 0, 1, text_column_ + 1);
   ok_ = buttons->button(QDialogButtonBox::Ok);
-  ok_->setIcon(SharedOkIcon(ok_->icon()));
+  ok_->setIcon(Shared(SharedIcon::kOk, ok_->icon()));
   // Enter presses OK, Escape and the close box close the box as OK does.
   if (auto* push = qobject_cast<QPushButton*>(ok_)) push->setDefault(true);
   ok_->setFocus();

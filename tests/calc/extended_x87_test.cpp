@@ -151,6 +151,34 @@ const PairKind kPairKinds[] = {
        const Extended a = Normal(r, static_cast<int>(r() % 20000) - 4000);
        return Pair{a, PartnerFor(r, op, a, 16383 - 2 + static_cast<int>(r() % 4))};
      }},
+    {"exponent fields that add up to the edges of the normal range",
+     [](Random& r, int) {
+       // Fields whose sum less the bias is 0..2 or 0x7FFB..0x7FFE: the
+       // product just leaves or just stays in the normal range, with
+       // significands that round up and carry. And an infinity, NaN,
+       // pseudo-denormal or unnormal whose partner brings that sum into the
+       // range.
+       const bool negative = r() & 1;
+       if (r() % 4 == 0) {
+         switch (r() % 3) {
+           case 0:
+             return Pair{Make(negative, 0x7FFF, freijo::detail::kIntegerBit | (r() % 2 ? r() >> 2 : 0)),
+                         Make(r() & 1, 1 + static_cast<unsigned>(r() % 100), Significand(r))};
+           case 1:
+             return Pair{Make(r() & 1, 16383 + 1 + static_cast<unsigned>(r() % 100), Significand(r)),
+                         Make(negative, 0, Significand(r))};  // pseudo-denormal
+           default:
+             return Pair{Make(negative, 16383 + static_cast<unsigned>(r() % 100), r() >> 1),
+                         Make(r() & 1, 16383 - static_cast<unsigned>(r() % 100), Significand(r))};
+         }
+       }
+       const bool low = r() & 1;
+       const unsigned sum = low ? static_cast<unsigned>(r() % 3) : 0x7FFBu + static_cast<unsigned>(r() % 4);
+       const unsigned fa = low ? 1 + static_cast<unsigned>(r() % 16382)
+                               : 0x4000u + static_cast<unsigned>(r() % 0x3FFF);
+       const unsigned fb = 16383 + sum - fa;
+       return Pair{Make(negative, fa, Significand(r)), Make(r() & 1, fb, Significand(r))};
+     }},
     {"denormal and pseudo-denormal operands",
      [](Random& r, int) {
        const bool pseudo = r() & 1;

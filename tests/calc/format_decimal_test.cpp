@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <random>
 #include <string>
@@ -97,6 +98,67 @@ TEST(FormatDecimal, ExtendedOperandsOutsideTheBinary64Set) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FormatDecimal("0.00", c.value), c.expected) << BitsText(c.value);
+  }
+}
+
+// Either side of each place where the rounding changes the text, and of
+// each place where the conversion changes its way of computing (the
+// multiplier 10^19 or 10^20, 10^27 or 10^28; zero decided before any
+// scaling; the 18th digit at or past the last decimal). The expected texts
+// come from the exact model in tests/model.
+TEST(FormatDecimal, EitherSideOfRoundingBoundaries) {
+  SeparatorScope comma(',');
+  struct Case {
+    const char* pattern;
+    std::uint16_t sign_exponent;
+    std::uint64_t significand;
+    const char* expected;
+  } cases[] = {
+      // Below 0.125 the scaling is by 10^19: rounded, divided by 10, rounded
+      // again, so the change lies near 0.12499999999999999945.
+      {"0.00", 0x3FFB, 0xFFFFFFFFFFFFFFAFu, "0,12"},
+      {"0.00", 0x3FFB, 0xFFFFFFFFFFFFFFB0u, "0,13"},
+      {"0.00", 0x3FFB, 0xFFFFFFFFFFFFFFFFu, "0,13"},
+      {"0.00", 0x3FFC, 0x8000000000000000u, "0,13"},  // 0.125
+      // Near 0.005 at 18 digits: the cut falls on the first digit.
+      {"0.00", 0x3FF7, 0xA3D70A3D70A3D6FEu, "0,00"},
+      {"0.00", 0x3FF7, 0xA3D70A3D70A3D6FFu, "0,01"},
+      {"0.00", 0xBFF7, 0xA3D70A3D70A3D6FEu, "0,00"},
+      {"0.00", 0xBFF7, 0xA3D70A3D70A3D6FFu, "-0,01"},
+      // 2^-6: scaled by 10^20 below it, by 10^19 from it on.
+      {"0.00", 0x3FF8, 0xFFFFFFFFFFFFFFFFu, "0,02"},
+      {"0.00", 0x3FF9, 0x8000000000000000u, "0,02"},
+      // 2^-9: below it zero is certain before any scaling.
+      {"0.00", 0x3FF5, 0xFFFFFFFFFFFFFFFFu, "0,00"},
+      {"0.00", 0xBFF6, 0x8000000000000000u, "0,00"},
+      // The carry adds an integer digit.
+      {"0.00", 0x4002, 0x9FEB851EB851EB7Eu, "9,99"},
+      {"0.00", 0x4002, 0x9FEB851EB851EB7Fu, "10,00"},
+      {"0.00", 0x4030, 0xE35FA9319FFFFFA6u, "999999999999999,99"},
+      {"0.00", 0x4030, 0xE35FA9319FFFFFA7u, "1000000000000000,00"},
+      // Below 10^16 the 18 digits end at the second decimal; once they
+      // reach 10^18 the exponent grows and the 18th digit is a unit.
+      {"0.00", 0x4034, 0x8E1BC9BF03FFFFFAu, "9999999999999999,99"},
+      {"0.00", 0x4034, 0x8E1BC9BF03FFFFFBu, "10000000000000000,00"},
+      {"0.00", 0x4034, 0xFFFFFFFFFFFFFFFFu, "18014398509481984,00"},
+      // 2^-33 with 18 decimals: scaled by 10^28 below it, 10^27 from it on.
+      {"0.000000000000000000", 0x3FDD, 0xFFFFFFFFFFFFFFFEu, "0,000000000116415322"},
+      {"0.000000000000000000", 0x3FDE, 0x8000000000000000u, "0,000000000116415322"},
+      // Just below 1 with 18 decimals: every digit a decimal, until the 18
+      // digits round up to 10^18.
+      {"0.000000000000000000", 0x3FFE, 0xFFFFFFFFFFFFFFF6u, "0,999999999999999999"},
+      {"0.000000000000000000", 0x3FFE, 0xFFFFFFFFFFFFFFF7u, "1,000000000000000000"},
+      {"0.000000000000000000", 0x3FFF, 0x8000000000000000u, "1,000000000000000000"},
+      // No decimals, and one.
+      {"0", 0x3FFD, 0xFFFFFFFFFFFFFFECu, "0"},
+      {"0", 0x3FFD, 0xFFFFFFFFFFFFFFEDu, "1"},
+      {"000", 0x4000, 0xA000000000000000u, "003"},  // 2.5
+      {"0.0", 0x3FFA, 0xCCCCCCCCCCCCCCBDu, "0,0"},
+      {"0.0", 0x3FFA, 0xCCCCCCCCCCCCCCBEu, "0,1"},
+  };
+  for (const Case& c : cases) {
+    const long double value = FromBits(c.sign_exponent, c.significand);
+    EXPECT_EQ(FormatDecimal(c.pattern, value), c.expected) << c.pattern << " " << BitsText(value);
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include "calc/errors.h"
 #include "calc/extended.h"
+#include "calc/scale_pow10.h"
 #include "test_support.h"
 
 namespace {
@@ -187,7 +188,8 @@ TEST(ParseDecimal, UnusualSeparatorsFollowTheGrammar) {
 // Beyond 19 significant digits each step rounds; the integer shortcut the
 // accumulation takes below 2^64 must not change a bit of that. The
 // reference here is the accumulation done step by step in the extended
-// arithmetic.
+// arithmetic, then the division by the power of ten the separator's place
+// gives.
 TEST(ParseDecimal, LongDigitStringsMatchPlainExtendedAccumulation) {
   using namespace freijo::detail;
   SeparatorScope comma(',');
@@ -204,38 +206,54 @@ TEST(ParseDecimal, LongDigitStringsMatchPlainExtendedAccumulation) {
       reference = Multiply(reference, ten, faults);
       reference = Add(reference, FromUint64(digit), faults);
     }
+    const int fraction = static_cast<int>(random() % static_cast<unsigned>(length + 1));
+    if (fraction > 0) {
+      text.insert(static_cast<std::size_t>(length - fraction), ",");
+      reference = ScaleByPow10(reference, -fraction, faults);
+    }
     ASSERT_EQ(BitsText(ParseDecimal(text)), BitsText(reference)) << text;
   }
 }
 
 // Up to 19 significant digits and a scale within +-27 the result is the
 // nearest extended value, which glibc's strtold also gives (where long
-// double is binary128: strtold's value rounded to 64 bits).
+// double is binary128: strtold's value rounded to 64 bits). So it is with
+// 20 digits below 2^64, which the accumulation still holds exactly: texts
+// of 19 and 20 digits, with and without an exponent, meet the one-pass
+// reading's limit from both sides.
 TEST(ParseDecimal, ShortTextsAreCorrectlyRoundedAsStrtoldSays) {
   SeparatorScope comma(',');
   std::mt19937_64 random(4932);
   for (int round = 0; round < 50000; ++round) {
-    const int digits = 1 + static_cast<int>(random() % 19);
+    const int digits = 1 + static_cast<int>(random() % 20);
     std::string mantissa;
-    for (int i = 0; i < digits; ++i) mantissa += static_cast<char>('0' + random() % 10);
+    do {
+      mantissa.clear();
+      for (int i = 0; i < digits; ++i) mantissa += static_cast<char>('0' + random() % 10);
+    } while (digits == 20 && mantissa >= "18446744073709551616");
     const int fraction =
         static_cast<int>(random() % static_cast<unsigned>(digits + 1));
-    // The scale is drawn over the whole range the claim covers, and the
-    // exponent written is whatever gives it with these fraction digits.
-    const int scale = static_cast<int>(random() % 55) - 27;
-    const int exponent = scale + fraction;
     std::string with_comma = mantissa, with_point = mantissa;
     if (fraction > 0) {
       const auto point = static_cast<std::size_t>(digits - fraction);
       with_comma.insert(point, ",");
       with_point.insert(point, ".");
     }
-    const std::string suffix = "E" + std::to_string(exponent);
-    with_comma += suffix;
-    with_point += suffix;
+    if (random() % 2) {
+      // The scale is drawn over the whole range the claim covers, and the
+      // exponent written is whatever gives it with these fraction digits.
+      const int scale = static_cast<int>(random() % 55) - 27;
+      const std::string suffix = "E" + std::to_string(scale + fraction);
+      with_comma += suffix;
+      with_point += suffix;
+    }
+    const char* const signs[] = {"", "-", "+", "  ", " -"};
+    const std::string sign = signs[random() % 5];
+    with_comma = sign + with_comma + (random() % 4 == 0 ? " " : "");
+    with_point = sign + with_point;
     const long double expected = AsExtended(std::strtold(with_point.c_str(), nullptr));
     ASSERT_EQ(BitsText(ParseDecimal(with_comma)), BitsText(expected))
-        << with_comma;
+        << "'" << with_comma << "'";
   }
 }
 

@@ -17,7 +17,10 @@
 #include "box_watcher.h"
 #include "calc/errors.h"
 #include "calc/number_separators.h"
+#if defined(__x86_64__) || defined(__i386__)
 #include "tests/x87_state.h"
+#define FREIJO_TEST_X87 1
+#endif
 #include "ui/application.h"
 #include "ui/tform1.h"
 #include "ui_test_main.h"
@@ -233,6 +236,9 @@ class ApplicationTest : public QObject {
     QCOMPARE(QApplication::activeWindow(), &window);
   }
 
+#ifdef FREIJO_TEST_X87
+  // Where there is an x87 unit, the run's setting is put back before the
+  // box is shown; elsewhere the program has no such setting to restore.
   void floatingPointResetBeforeTheReport() {
     // The handler leaves the unit as a fault would: another control word,
     // raised flags.
@@ -258,6 +264,7 @@ class ApplicationTest : public QObject {
     QCOMPARE(cw_during, x87::kRunControlWord);
     QCOMPARE(flags_during, std::uint16_t{0});
   }
+#endif
 
   void nextCalculationAfterAFaultIsNormal() {
     TForm1 form(Application());
