@@ -1,6 +1,10 @@
 #include "ui/tbutton.h"
 
 #include <QKeyEvent>
+#include <QStyleOptionButton>
+#include <QStylePainter>
+
+#include "ui/text_metrics.h"
 
 TButton::TButton(QWidget* parent) : QPushButton(parent) {
   setFocusPolicy(Qt::StrongFocus);
@@ -47,4 +51,19 @@ void TButton::focusOutEvent(QFocusEvent* event) {
       event->reason() != Qt::PopupFocusReason)
     setDefault(false);
   QPushButton::focusOutEvent(event);
+}
+
+void TButton::paintEvent(QPaintEvent* event) {
+  QStylePainter painter(this);
+  const qreal ratio = DevicePixelRatioOf(painter);
+  if (ratio <= 1) {
+    painter.end();
+    QPushButton::paintEvent(event);
+    return;
+  }
+  // As QPushButton paints itself, with the caption's font for this device.
+  QStyleOptionButton option;
+  initStyleOption(&option);
+  painter.setFont(ForDevicePixelRatio(font(), ratio));
+  painter.drawControl(QStyle::CE_PushButton, option);
 }

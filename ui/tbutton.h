@@ -25,4 +25,7 @@ class TButton : public QPushButton, public TControl {
   void keyPressEvent(QKeyEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
+  // Above one device pixel per pixel the caption is drawn with its design
+  // advances, as its glyphs are drawn there.
+  void paintEvent(QPaintEvent* event) override;
 };

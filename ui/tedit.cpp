@@ -5,6 +5,8 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 
+#include "ui/text_metrics.h"
+
 #include <climits>
 
 TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {
@@ -16,7 +18,9 @@ TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {
   setFrame(true);
 }
 
-int TEdit::HeightForFont() const { return QFontMetrics(font()).height() + 8; }
+int TEdit::HeightForFont() const {
+  return QFontMetrics(WithLayoutMetrics(font())).height() + 8;
+}
 
 void TEdit::Loaded() {
   loaded_ = true;
@@ -46,6 +50,12 @@ void TEdit::focusOutEvent(QFocusEvent* event) {
 void TEdit::changeEvent(QEvent* event) {
   QLineEdit::changeEvent(event);
   if (event->type() == QEvent::FontChange) AdjustHeight();
+}
+
+void TEdit::paintEvent(QPaintEvent* event) {
+  const QFont for_screen = ForDevicePixelRatio(font(), devicePixelRatioF());
+  if (for_screen != font()) setFont(for_screen);
+  QLineEdit::paintEvent(event);
 }
 
 void TEdit::AdjustHeight() {

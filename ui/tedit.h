@@ -18,13 +18,18 @@ class TEdit : public QLineEdit, public TControl {
   bool IsWindowed() const override { return true; }
   void Loaded() override;
 
-  // The font's full line height plus 8 thin-border heights (1 px each).
+  // The font's full line height, as the layout measures it, plus 8
+  // thin-border heights (1 px each).
   int HeightForFont() const;
 
  protected:
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   void changeEvent(QEvent* event) override;
+  // Takes the font for the screen's device pixel ratio first: the text is
+  // laid out by the widget's font, and the window may have moved to a
+  // screen of another ratio since the last paint.
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   void AdjustHeight();

@@ -1,11 +1,18 @@
 #include "ui/tlabel.h"
 
 #include <QEvent>
+#include <QImage>
 #include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPalette>
+#include <QPointF>
+#include <QStringList>
 
 #include <algorithm>
 
 #include "calc/errors.h"
+#include "ui/text_metrics.h"
 
 TLabel::TLabel(QWidget* parent) : QLabel(parent) {
   setTextFormat(Qt::PlainText);
@@ -52,6 +59,67 @@ void TLabel::Loaded() {
 void TLabel::changeEvent(QEvent* event) {
   QLabel::changeEvent(event);
   if (event->type() == QEvent::FontChange) AdjustSize();
+}
+
+void TLabel::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  const qreal ratio = DevicePixelRatioOf(painter);
+  if (ratio <= 1) {
+    painter.end();
+    QLabel::paintEvent(event);
+    return;
+  }
+  // The background is filled already (autoFillBackground); the caption is
+  // drawn in the colour QLabel would take for the widget's state.
+  const QPalette::ColorGroup group = !isEnabled()      ? QPalette::Disabled
+                                     : isActiveWindow() ? QPalette::Active
+                                                        : QPalette::Inactive;
+  painter.setPen(palette().color(group, foregroundRole()));
+  DrawCaption(painter, RaiseToFit(ratio));
+}
+
+void TLabel::DrawCaption(QPainter& painter, qreal raise) const {
+  const QFontMetrics metrics(font());
+  const qreal ascent = QFontMetricsF(font()).ascent() - raise;
+  const QStringList lines = text().split(QLatin1Char('\n'));
+  for (qsizetype i = 0; i < lines.size(); ++i)
+    DrawEvenlySpacedLine(painter, font(),
+                         QPointF(0, static_cast<qreal>(i * metrics.height()) + ascent), lines.at(i));
+}
+
+qreal TLabel::RaiseToFit(qreal ratio) const {
+  if (ratio == raised_ratio_ && text() == raised_text_ && font() == raised_font_ &&
+      size() == raised_size_)
+    return raise_;
+  // The label is as high as its hinted lines, but the glyphs' design
+  // outlines reach further down (a 15 px "g" 3.24 px below the baseline
+  // for a hinted descent of 3): drawn alone with room below, the caption
+  // shows how many rows of device pixels its ink would lose.
+  const QSize rows = (QSizeF(size()) * ratio).toSize();
+  QImage probe(rows.width(), rows.height() * 2, QImage::Format_ARGB32_Premultiplied);
+  probe.setDevicePixelRatio(ratio);
+  probe.fill(Qt::transparent);
+  {
+    QPainter painter(&probe);
+    painter.setPen(Qt::black);
+    DrawCaption(painter, 0);
+  }
+  int top = -1;
+  int bottom = -1;
+  for (int y = 0; y < probe.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(probe.constScanLine(y));
+    if (std::any_of(line, line + probe.width(), [](QRgb pixel) { return qAlpha(pixel) != 0; })) {
+      if (top < 0) top = y;
+      bottom = y;
+    }
+  }
+  const int up = bottom < rows.height() ? 0 : std::min(bottom + 1 - rows.height(), top);
+  raised_ratio_ = ratio;
+  raised_text_ = text();
+  raised_font_ = font();
+  raised_size_ = size();
+  raise_ = std::max(0, up) / ratio;
+  return raise_;
 }
 
 void TLabel::AdjustSize() {

@@ -2,8 +2,12 @@
 // whole rectangle in the window's colour, draws from the top-left corner.
 #pragma once
 
+#include <QFont>
 #include <QLabel>
+#include <QSize>
 #include <QString>
+
+class QPainter;
 
 #include "ui/tcontrol.h"
 
@@ -31,10 +35,26 @@ class TLabel : public QLabel, public TControl {
 
  protected:
   void changeEvent(QEvent* event) override;
+  // Above one device pixel per pixel, draws each line evenly spaced across
+  // the width it measures (QLabel's own drawing is kept at 1).
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   void AdjustSize();
+  // Above one device pixel per pixel: the caption's lines from the top-left
+  // corner, `raise` pixels higher than the layout's baseline.
+  void DrawCaption(QPainter& painter, qreal raise) const;
+  // How far the caption must go up at `ratio` for its ink to end within
+  // the label, in whole device pixels, never further than its ink has room
+  // above.
+  qreal RaiseToFit(qreal ratio) const;
 
   QString focus_control_;
   bool loaded_ = false;
+  // RaiseToFit's last answer and what it depends on.
+  mutable qreal raised_ratio_ = 0;
+  mutable QString raised_text_;
+  mutable QFont raised_font_;
+  mutable QSize raised_size_;
+  mutable qreal raise_ = 0;
 };
