@@ -31,6 +31,7 @@ case $suite in bookworm | trixie) ;; *) suite=bookworm ;; esac
 
 debian_root_choose arm64-program-check "${1:-}"
 rootdir=$debian_root_dir
+shot=${2:-}
 
 start=$SECONDS
 lap() { echo "   ($((SECONDS - start)) s since the start of the arm64 check)"; }
