@@ -132,6 +132,12 @@ settled_screenshot() {
     fi
     sleep 0.5
   done
+  # The last picture seen, kept for whoever reads the failure.
+  if [[ -e $out ]]; then
+    mkdir -p "$X_SHOTS"
+    cp "$out" "$X_SHOTS/wayland-check-$(date +%H%M%S)-$(basename -- "$out")" &&
+      echo " (screenshot: $X_SHOTS/wayland-check-$(date +%H%M%S)-$(basename -- "$out"))" >>"$work/settle-saw"
+  fi
   return 1
 }
 
@@ -191,9 +197,11 @@ box_title=$(box_title_for "$box_test")
 covered() {
   local corner=$((4 * scale)) width uncovered
   width=$(identify -format '%w' "$1")
+  # ImageMagick 7 (Debian 13) gives the picture an alpha channel when it
+  # draws on it, which would count in the mean: only the colours count.
   uncovered=$(convert "$1" -fill black -draw "rectangle 0,0 $((corner - 1)),$((corner - 1))" \
     -draw "rectangle $((width - corner)),0 $((width - 1)),$((corner - 1))" \
-    -fill black +opaque "$background" -fill white -opaque "$background" \
+    -fill black +opaque "$background" -fill white -opaque "$background" -alpha off \
     -precision 15 -format '%[fx:round(mean*w*h)]' info:)
   ((uncovered == 0)) || { echo "$uncovered pixels of the background show"; return 1; }
 }
