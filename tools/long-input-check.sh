@@ -47,14 +47,7 @@ box_title=$(box_title_for "$binary")
 # waits get three times the usual bound on a loaded machine.
 big_wait=$((X_WAIT * 3))
 
-work=$(mktemp -d)
-app_pid=''
-cleanup() {
-  stop_process "$app_pid"
-  stop_x_session
-  rm -rf "$work"
-}
-trap cleanup EXIT
+open_x_work
 start_x_session 1280x800x24
 screen_w=1280 screen_h=800
 

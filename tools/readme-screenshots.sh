@@ -36,14 +36,7 @@ serif=$(fc-match -f '%{family}' 'Times New Roman')
   fail "Times New Roman resolves to '$serif', not Liberation Serif (apt-get install fonts-liberation)"
 locale -a 2>/dev/null | grep -qix 'pt_BR.utf-\?8' || fail "the locale pt_BR.UTF-8 is missing"
 
-work=$(mktemp -d)
-app_pid=''
-cleanup() {
-  stop_process "$app_pid"
-  stop_x_session
-  rm -rf "$work"
-}
-trap cleanup EXIT
+open_x_work
 scale_env=()
 if [[ -n $scale ]]; then
   x_screen=2560x1600

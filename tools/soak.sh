@@ -46,14 +46,7 @@ done
 locale -a 2>/dev/null | grep -qix 'pt_BR.utf-\?8' || fail "the locale pt_BR.UTF-8 is missing (locale-gen)"
 box_title=$(box_title_for "$binary")
 
-work=$(mktemp -d)
-app_pid=''
-cleanup() {
-  stop_process "$app_pid"
-  stop_x_session
-  rm -rf "$work"
-}
-trap cleanup EXIT
+open_x_work
 start_x_session 1280x800x24
 
 # shellcheck disable=SC2086  # SOAK_WRAP is a command line

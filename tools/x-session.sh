@@ -148,6 +148,20 @@ stop_x_session() {
   stop_process "$xvfb_pid"; xvfb_pid=''
 }
 
+# A scratch folder in `work` for a script that drives the program, and the
+# clean-up when it exits: the program (its PID in `app_pid`) stopped, the
+# display and window manager gone, the folder removed.
+open_x_work() {
+  work=$(mktemp -d)
+  app_pid=''
+  trap close_x_work EXIT
+}
+close_x_work() {
+  stop_process "$app_pid"
+  stop_x_session
+  rm -rf "$work"
+}
+
 # --- windows ---------------------------------------------------------------
 
 # The top-level windows named exactly $1, mapped or not (a box still being

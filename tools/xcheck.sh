@@ -61,14 +61,7 @@ serif=$(fc-match -f '%{family}' 'Times New Roman')
 # The error box is captioned with the title made from the executable's name.
 box_title=$(box_title_for "$binary")
 
-work=$(mktemp -d)
-app_pid=''
-cleanup() {
-  stop_process "$app_pid"
-  stop_x_session
-  rm -rf "$work"
-}
-trap cleanup EXIT
+open_x_work
 scale_env=()
 if [[ -n $scale ]]; then
   x_screen=2560x1600
