@@ -112,11 +112,15 @@ wait_for() {
 # A display of our own at 96 dpi, without a window manager: Xvfb picks a
 # free number and writes it to fd 3. $1 is the screen (WIDTHxHEIGHTxDEPTH);
 # without it, x_screen (WIDTHxHEIGHT, default 1280x800) at depth 24.
+# -noreset: by default the server resets whenever its last client leaves, and
+# a client that connects during that reset is dropped. Our polls (xprop,
+# xdotool) come and go while openbox or the program is still connecting, so
+# on a busy machine openbox once failed to open the display that way.
 # Sets DISPLAY and xvfb_pid.
 start_xvfb() {
   local screen=${1:-${x_screen:-1280x800}x24}
   : >"$work/display"
-  Xvfb -displayfd 3 -screen 0 "$screen" -dpi 96 -nolisten tcp \
+  Xvfb -displayfd 3 -screen 0 "$screen" -dpi 96 -nolisten tcp -noreset \
     3>"$work/display" >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
   wait_for "Xvfb to name its display" "" xvfb_display_named
