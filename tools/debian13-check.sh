@@ -15,7 +15,8 @@
 #                          (as root; ROOT defaults to a new temporary
 #                          folder, removed at the end; --full runs the whole
 #                          tools/test.sh there, sanitizers, fuzzing and the
-#                          arm64 core included, instead of --core)
+#                          number core on seven architectures included,
+#                          instead of --core)
 #
 # Set KEEP_ROOT=1 to keep the root for a look inside afterwards.
 set -euo pipefail

@@ -6,6 +6,8 @@
 #   freijo_install_packages deb          # what tools/build-deb.sh needs
 #   freijo_install_packages core         # build, unit tests, window, .deb
 #   freijo_install_packages core analysis
+#   freijo_install_packages cross        # the number core on every architecture
+#   freijo_install_packages program-armhf  # the whole program for armhf
 #   freijo_generate_locales              # the locales the tests switch to
 #
 # Names are release-neutral wherever Debian has such a name: `clang`, `llvm`
@@ -18,6 +20,23 @@
 # Prints the codename of the running release (bookworm, trixie, ...).
 freijo_release() {
   (. /etc/os-release && echo "${VERSION_CODENAME:-unknown}")
+}
+
+# Prints the GNU triplet of Debian's cross compiler for a Debian
+# architecture (armhf: arm-linux-gnueabihf).
+freijo_cross_triplet() {
+  case $1 in
+    amd64) echo x86_64-linux-gnu ;;
+    arm64) echo aarch64-linux-gnu ;;
+    armhf) echo arm-linux-gnueabihf ;;
+    i386) echo i686-linux-gnu ;;
+    ppc64el) echo powerpc64le-linux-gnu ;;
+    riscv64) echo riscv64-linux-gnu ;;
+    s390x) echo s390x-linux-gnu ;;
+    *)
+      echo "packages.sh: unknown architecture '$1'" >&2
+      return 2 ;;
+  esac
 }
 
 # Prints the packages of the named sets, one a line.
@@ -54,13 +73,16 @@ freijo_packages() {
         # The real window under X.
         printf '%s\n' xvfb xauth openbox wmctrl xdotool xclip x11-utils \
           imagemagick procps ;;
-      arm64-program)
-        # The whole program and its tests built for arm64 against Debian's
-        # multiarch packages (after dpkg --add-architecture arm64), with the
-        # build machine's Qt tools, and run under an emulator.
+      program-*)
+        # The whole program and its tests built for another architecture
+        # (program-armhf, program-arm64, ...) against Debian's multiarch
+        # packages (after dpkg --add-architecture), with the build machine's
+        # Qt tools, and run under an emulator (tools/program-check.sh).
+        local arch=${set#program-} triplet
+        triplet=$(freijo_cross_triplet "$arch") || return
         printf '%s\n' cmake g++ make pkg-config python3 file libgtest-dev \
-          qt6-base-dev-tools g++-aarch64-linux-gnu qemu-user \
-          qt6-base-dev:arm64 libgl-dev:arm64 libsm-dev:arm64 libice-dev:arm64
+          qt6-base-dev-tools "g++-$triplet" qemu-user \
+          "qt6-base-dev:$arch" "libgl-dev:$arch" "libsm-dev:$arch" "libice-dev:$arch"
         printf '%s\n' locales fonts-liberation fonts-dejavu-core fontconfig \
           qt6-translations-l10n
         freijo_packages window ;;
@@ -72,8 +94,12 @@ freijo_packages() {
         # session manager of the log-out check.
         printf '%s\n' weston libsm-dev libice-dev ;;
       cross)
-        # The number core built for arm64 and run under an emulator.
-        printf '%s\n' g++-aarch64-linux-gnu qemu-user ;;
+        # The number core built for every other release architecture with
+        # Debian's cross compilers and run under qemu-user
+        # (tools/cross-check.sh).
+        printf '%s\n' cmake g++ make python3 file libgtest-dev qemu-user \
+          g++-aarch64-linux-gnu g++-arm-linux-gnueabihf g++-i686-linux-gnu \
+          g++-powerpc64le-linux-gnu g++-riscv64-linux-gnu g++-s390x-linux-gnu ;;
       *)
         echo "packages.sh: unknown package set '$set'" >&2
         return 2 ;;

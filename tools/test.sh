@@ -63,8 +63,8 @@ if [ $core_only = 0 ]; then
   stage "session end under X: the X server gone, a log-out through the session manager"
   timeout 300 tools/session-end-check.sh build/dev/ui/freijo build/dev/tests/session/logout_session_manager
 
-  stage "the number core on arm64 (cross build, run under qemu-aarch64)"
-  tools/aarch64-check.sh
+  stage "the number core on the seven release architectures (cross builds, run under qemu-user)"
+  tools/cross-check.sh
 fi
 
 stage "desktop entry, AppStream record, .deb install"

@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# The whole program for another Debian architecture (arm64, armhf, ...): in
+# a fresh minimal Debian root (debootstrap, the running release by default)
+# it adds the architecture, installs Debian's builds of Qt and the rest for
+# it (multiarch) beside the build machine's Qt tools, cross-builds the
+# program and every test with Debian's cross compiler
+# (cmake/cross-toolchain.cmake, FREIJO_CROSS_MULTIARCH=ON) into
+# build/program-ARCH, and then, all under qemu-user:
+#
+#   1. runs the whole test suite (ctest: the number core, the exact model,
+#      the window's tests on Qt's offscreen platform, the session tests);
+#   2. starts the program in a real window under Xvfb with openbox and puts
+#      it through tools/xcheck.sh (the error box for a span of 0, the close
+#      with status 0), keeping the screenshots.
+#
+#   tools/program-check.sh ARCH [ROOT] [SCREENSHOT.png]
+#        (as root; ARCH is a Debian architecture other than the build
+#        machine's: arm64, armhf, i386, ppc64el, riscv64, s390x; ROOT
+#        defaults to a new temporary folder, removed at the end unless
+#        KEEP_ROOT=1; SUITE=bookworm|trixie picks the release)
+#
+# The emulator runs the program some ten times slower than the processor
+# would, so the window's waits get X_WAIT=90 seconds each and each window
+# test 30 minutes.
+set -euo pipefail
+
+repo=$(cd "$(dirname "$0")/.." && pwd)
+arch=${1:-}
+fail() { echo "program-check${arch:+ $arch}: FAIL: $*" >&2; exit 1; }
+# shellcheck source=tools/debian-root.sh
+source "$repo/tools/debian-root.sh"
+# shellcheck source=tools/packages.sh
+source "$repo/tools/packages.sh"
+
+# Debian's name -> the compiler's triplet, qemu-user's program, and what
+# `file` says of an executable for it.
+case $arch in
+  arm64) triplet=aarch64-linux-gnu qemu=qemu-aarch64 machine='64-bit LSB .*ARM aarch64' ;;
+  armhf) triplet=arm-linux-gnueabihf qemu=qemu-arm machine='32-bit LSB .*ARM, EABI5' ;;
+  i386) triplet=i686-linux-gnu qemu=qemu-i386 machine='32-bit LSB .*Intel (80386|i386)' ;;
+  ppc64el) triplet=powerpc64le-linux-gnu qemu=qemu-ppc64le machine='64-bit LSB .*PowerPC' ;;
+  riscv64) triplet=riscv64-linux-gnu qemu=qemu-riscv64 machine='64-bit LSB .*RISC-V' ;;
+  s390x) triplet=s390x-linux-gnu qemu=qemu-s390x machine='64-bit MSB .*S/390' ;;
+  *)
+    echo "usage: $0 ARCH [ROOT] [SCREENSHOT.png]  (ARCH: arm64 armhf i386 ppc64el riscv64 s390x)" >&2
+    exit 2 ;;
+esac
+shift
+
+suite=${SUITE:-$(freijo_release)}
+case $suite in bookworm | trixie) ;; *) suite=bookworm ;; esac
+
+debian_root_choose "program-check-$arch" "${1:-}"
+rootdir=$debian_root_dir
+shot=${2:-}
+build=build/program-$arch
+
+start=$SECONDS
+lap() { echo "   ($((SECONDS - start)) s since the start of the $arch check)"; }
+
+debian_root_open "$suite" || fail "no Debian $suite root at $rootdir"
+lap
+debian_root_copy_tree "$repo"
+
+echo "== Debian $suite: the $arch architecture and its packages"
+in_root dpkg --add-architecture "$arch"
+in_root bash -c "cd /src && source tools/packages.sh &&
+  freijo_install_packages program-$arch && freijo_generate_locales" ||
+  fail "the $arch packages do not install beside the build machine's on Debian $suite"
+lap
+
+echo "== cross build for $arch ($triplet, $build)"
+in_root bash -c "cd /src && cmake -S . -B $build \
+  --toolchain /src/cmake/cross-toolchain.cmake -DFREIJO_CROSS_TRIPLET=$triplet \
+  -DFREIJO_CROSS_MULTIARCH=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFREIJO_BUILD_BENCH=OFF \
+  -DFREIJO_HARDENING=OFF -DFREIJO_GTEST_FROM_SOURCE=ON -DFREIJO_UI_TEST_TIMEOUT=1800 \
+  >/dev/null && cmake --build $build -j\"\$(nproc)\"" || fail "the $arch cross build"
+file_says=$(in_root file -b "/src/$build/ui/freijo")
+echo "   $build/ui/freijo: $file_says"
+grep -Eq "$machine" <<<"$file_says" || fail "the program built is not an $arch executable"
+lap
+
+echo "== the $arch test suite under $qemu"
+# The window's tests on Qt's offscreen platform, as on the build machine.
+in_root bash -c "cd /src && QT_QPA_PLATFORM=offscreen ctest --test-dir $build \
+  -j\"\$(nproc)\" --output-on-failure --no-tests=error --timeout 300" ||
+  fail "the $arch test suite"
+lap
+
+echo "== the $arch program in a real window under X ($qemu)"
+# xcheck.sh names the box after the executable, so the emulator is started
+# through a script of the program's own name; so is the error box test it
+# runs after the program.
+in_root bash -c "mkdir -p /opt/$arch && printf '%s\n' '#!/bin/sh' \
+  'exec $qemu /src/$build/ui/freijo \"\$@\"' >/opt/$arch/freijo &&
+  printf '%s\n' '#!/bin/sh' \
+  'exec $qemu /src/$build/tests/ui/modal_box_test \"\$@\"' >/opt/$arch/modal_box_test &&
+  chmod 0755 /opt/$arch/freijo /opt/$arch/modal_box_test"
+in_root bash -c "cd /src && X_WAIT=90 X_SHOTS=/src/build/screenshots \
+  FREIJO_BOX_TEST=/opt/$arch/modal_box_test \
+  tools/xcheck.sh /opt/$arch/freijo /src/build/$arch-window.png" ||
+  fail "the $arch program in a real window"
+if [[ -n $shot ]]; then
+  cp "$rootdir/src/build/$arch-window.png" "$shot"
+  cp "$rootdir/src/build/$arch-window-error.png" "${shot%.png}-error.png"
+  echo "   screenshots: $shot ${shot%.png}-error.png"
+fi
+lap
+echo "program-check $arch: passed in $((SECONDS - start)) s"
