@@ -13,6 +13,8 @@
 # manager's share, and grows when other work competes for the processor.
 # Needs what tools/long-input-check.sh needs.
 set -euo pipefail
+# One text handling whatever the caller's locale (there may be none).
+export LC_ALL=C.UTF-8
 
 if [[ $# -lt 1 || $# -gt 2 ]]; then
   echo "usage: $0 FREIJO_BINARY [RUNS]" >&2

@@ -8,6 +8,8 @@
 #
 # Needs: cmake g++-aarch64-linux-gnu qemu-user libgtest-dev python3 file.
 set -euo pipefail
+# One text handling whatever the caller's locale (there may be none).
+export LC_ALL=C.UTF-8
 cd "$(dirname "$0")/.."
 
 for tool in aarch64-linux-gnu-g++ qemu-aarch64 python3; do

@@ -18,6 +18,8 @@
 # The emulator runs the program some ten times slower than the processor
 # would, so the window's waits get X_WAIT=90 seconds each.
 set -euo pipefail
+# One text handling whatever the caller's locale (there may be none).
+export LC_ALL=C.UTF-8
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
 fail() { echo "arm64-program-check: FAIL: $*" >&2; exit 1; }
@@ -48,6 +50,7 @@ in_root bash -c 'cd /src && source tools/packages.sh &&
 lap
 
 echo "== cross build for arm64 (preset aarch64-program)"
+# shellcheck disable=SC2016  # expanded inside the root, by its own bash
 in_root bash -c 'cd /src && cmake --preset aarch64-program >/dev/null &&
   cmake --build --preset aarch64-program -j"$(nproc)"' || fail "the arm64 cross build"
 file_says=$(in_root file -b /src/build/aarch64-program/ui/freijo)
@@ -57,6 +60,7 @@ lap
 
 echo "== the arm64 test suite under qemu-aarch64"
 # The window's tests on Qt's offscreen platform, as on the build machine.
+# shellcheck disable=SC2016  # expanded inside the root, by its own bash
 in_root bash -c 'cd /src && QT_QPA_PLATFORM=offscreen ctest --preset aarch64-program \
   -j"$(nproc)"' || fail "the arm64 test suite"
 lap

@@ -16,6 +16,8 @@
 # build the session manager). Every wait is bounded (20 s); any failure exits
 # non-zero.
 set -euo pipefail
+# One text handling whatever the caller's locale (there may be none).
+export LC_ALL=C.UTF-8
 
 if [[ $# -ne 2 ]]; then
   echo "usage: $0 FREIJO_BINARY SESSION_MANAGER_BINARY" >&2
@@ -52,7 +54,7 @@ wait_for_end() {
 }
 
 # 1. The X server goes away.
-start_x_session
+start_x_session ""
 env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY -u SESSION_MANAGER "$binary" >"$work/lost.log" 2>&1 &
 app_pid=$!
 timeout 20 xdotool search --sync --onlyvisible --name "^${title}\$" >/dev/null ||
@@ -66,7 +68,7 @@ echo "session-end-check: X server gone: exit status 0"
 
 # 2. A log-out through the session manager, with the error box open.
 rm -f "$work/display"
-start_x_session
+start_x_session ""
 
 # The session manager takes the user's "log out" as a line on its input.
 mkfifo "$work/logout"

@@ -12,6 +12,10 @@
 # of the screen in X_SHOTS (default: build/screenshots at the top of the
 # tree). Times are measured and printed as figures; no check fails on one.
 
+# The tools' text handling is pinned: in the POSIX locale xdotool cannot
+# match a title with an "ó", and awk would read a scale "1,5" in some
+# locales. Each check starts the program with the locale it names.
+export LC_ALL=C.UTF-8
 x_session_top=$(cd "$(dirname -- "${BASH_SOURCE[0]}")/.." && pwd)
 : "${X_WAIT:=20}"
 : "${X_SHOTS:=$x_session_top/build/screenshots}"
@@ -74,6 +78,7 @@ keep_screenshot() {
 
 # wait_for_exit PID DESCRIPTION: waits (at most X_WAIT seconds) for a process
 # of ours to end and sets `status` to its exit status.
+# shellcheck disable=SC2034  # `status` is read by the sourcing script
 wait_for_exit() {
   local pid=$1 what=$2 deadline=$(($(now_ms) + X_WAIT * 1000))
   while kill -0 "$pid" 2>/dev/null; do

@@ -25,6 +25,8 @@
 # seconds (20 by default); a time-out fails with what was seen and a
 # screenshot kept in X_SHOTS (default build/screenshots).
 set -euo pipefail
+# One text handling whatever the caller's locale (there may be none).
+export LC_ALL=C.UTF-8
 
 scale=''
 if [[ ${1:-} == --scale ]]; then
