@@ -23,7 +23,6 @@ fi
 binary=$1
 runs=${2:-7}
 case $runs in ('' | *[!0-9]* | 0) echo "long-input-box.sh: RUNS must be a positive integer" >&2; exit 2 ;; esac
-title='Escolha do Freijó'
 goal_ms=1000
 
 fail() { echo "long-input-box.sh: $*" >&2; exit 1; }

@@ -29,7 +29,6 @@ if [[ $# -ne 1 ]]; then
   exit 2
 fi
 binary=$1
-title='Escolha do Freijó'
 
 fail() { echo "long-input-check: FAILED: $*" >&2; exit 1; }
 note() { echo "long-input-check: $*"; }

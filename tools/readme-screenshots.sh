@@ -26,7 +26,6 @@ if [[ $# -ne 2 ]]; then
 fi
 binary=$1
 out=$2
-title='Escolha do Freijó'
 
 fail() { echo "readme-screenshots: FAILED: $*" >&2; exit 1; }
 # shellcheck source=tools/x-session.sh

@@ -34,7 +34,6 @@ if [[ ${2:-} == --long ]]; then
 else
   calcs=${SOAK_CALCS:-1000} boxes=${SOAK_BOXES:-200}
 fi
-title='Escolha do Freijó'
 
 fail() { echo "soak: FAILED: $*" >&2; exit 1; }
 note() { echo "soak: $*"; }

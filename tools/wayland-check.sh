@@ -45,7 +45,6 @@ if [[ $# -lt 1 || $# -gt 2 ]]; then
 fi
 binary=$1
 shot=${2:-}
-title='Escolha do Freijó'
 
 fail() { echo "wayland-check: $*" >&2; exit 1; }
 # shellcheck source=tools/x-session.sh

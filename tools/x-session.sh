@@ -20,6 +20,15 @@ x_session_top=$(cd "$(dirname -- "${BASH_SOURCE[0]}")/.." && pwd)
 : "${X_WAIT:=20}"
 : "${X_SHOTS:=$x_session_top/build/screenshots}"
 xvfb_pid='' wm_pid=''
+# What the layout decides, read from it: the main window's title (`title`),
+# its stored outer rectangle (layout_outer, "X,Y WxH") and the area its
+# controls take (layout_extent_w x layout_extent_h).
+layout_title='' layout_outer='' layout_extent_w='' layout_extent_h=''
+eval "$(python3 "$x_session_top/tests/e2e/layout_facts.py")"
+[[ -n $layout_title && -n $layout_outer && -n $layout_extent_w && -n $layout_extent_h ]] ||
+  { echo "x-session: cannot read the layout's facts" >&2; exit 1; }
+# shellcheck disable=SC2034  # read by the sourcing script
+title=$layout_title
 # Where failures are told even while a check's output is being captured.
 exec {x_session_err}>&2
 

@@ -16,7 +16,6 @@ The main window's title is read from the layout (LAYOUT: resources/
 tform1.layout), the error box's from the program's own rule (WINDOW_RULES
 prints it). Every wait is bounded (DISPLAY_WAIT seconds, 20 by default).
 """
-import json
 import os
 import subprocess
 import sys
@@ -25,6 +24,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import display  # noqa: E402
+import layout_facts  # noqa: E402
 
 # The tools' text handling: xdotool matches the title's "ó" only in a UTF-8
 # locale.
@@ -210,8 +210,7 @@ def main(argv):
     if len(argv) != 4:
         sys.exit(__doc__)
     freijo, manager, rules, layout = (os.path.abspath(a) for a in argv)
-    with open(layout, encoding='utf-8') as f:
-        title = json.load(f)['properties']['Caption']
+    title = layout_facts.facts(layout)['title']
     printed = subprocess.run([rules, freijo], capture_output=True, text=True,
                              check=True).stdout
     box_title = dict(line.split('=', 1)
