@@ -10,6 +10,8 @@
 # python3. Prints the instructions per call on each side and their ratio,
 # for the same inputs and goals as calc_bench's own ratios.
 set -euo pipefail
+# One text handling whatever the caller's locale (there may be none).
+export LC_ALL=C.UTF-8
 
 cd "$(dirname "$0")/.."
 bench=${1:-build/dev/bench/calc_bench}

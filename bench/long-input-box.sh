@@ -13,6 +13,8 @@
 # manager's share, and grows when other work competes for the processor.
 # Needs what tools/long-input-check.sh needs.
 set -euo pipefail
+# One text handling whatever the caller's locale (there may be none).
+export LC_ALL=C.UTF-8
 
 if [[ $# -lt 1 || $# -gt 2 ]]; then
   echo "usage: $0 FREIJO_BINARY [RUNS]" >&2
@@ -21,7 +23,6 @@ fi
 binary=$1
 runs=${2:-7}
 case $runs in ('' | *[!0-9]* | 0) echo "long-input-box.sh: RUNS must be a positive integer" >&2; exit 2 ;; esac
-title='Escolha do Freijó'
 goal_ms=1000
 
 fail() { echo "long-input-box.sh: $*" >&2; exit 1; }

@@ -20,6 +20,8 @@
 # Prints the medians and the ratios freijo / bare; exits 0 when every start
 # was measured, whatever the ratios (they are figures, not a test).
 set -euo pipefail
+# One text handling whatever the caller's locale (there may be none).
+export LC_ALL=C.UTF-8
 
 runs=${1:-30}
 root=$(cd "$(dirname "$0")/.." && pwd)

@@ -1,16 +1,19 @@
-# The warning set every target of the tree is built with, and FREIJO_WERROR
-# to make any warning fail the build (what CI turns on, e.g. with the
+# The warning set of the tree's own code, carried by the interface target
+# freijo_warnings that each of our targets links privately; FREIJO_WERROR
+# makes any warning fail the build (what CI turns on, e.g. with the
 # dev-werror preset or -DFREIJO_WERROR=ON).
 #
-# Directory-wide, so a target added later gets the same set without asking.
-# Included before any target. Headers of Qt, GoogleTest and Google Benchmark
-# come in as system includes (CMake marks imported targets' include folders
-# so), which keeps their own warnings out.
+# On a target rather than the folder, so that code that is not ours built in
+# the tree (GoogleTest from its sources, in a cross build) keeps its own
+# flags. Headers of Qt, GoogleTest and Google Benchmark come in as system
+# includes (CMake marks imported targets' include folders so), which keeps
+# their own warnings out.
 include_guard(GLOBAL)
 
 option(FREIJO_WERROR "Treat compiler warnings as errors" OFF)
 
-set(FREIJO_WARNINGS
+add_library(freijo_warnings INTERFACE)
+target_compile_options(freijo_warnings INTERFACE
   -Wall
   -Wextra
   -Wpedantic
@@ -19,9 +22,5 @@ set(FREIJO_WARNINGS
   -Wshadow
   -Wcast-qual
   -Wformat=2
-  -Wundef)
-
-add_compile_options(${FREIJO_WARNINGS})
-if(FREIJO_WERROR)
-  add_compile_options(-Werror)
-endif()
+  -Wundef
+  $<$<BOOL:${FREIJO_WERROR}>:-Werror>)

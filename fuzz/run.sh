@@ -10,6 +10,8 @@
 #   fuzz/run.sh                  all targets, 60 s each
 #   FUZZ_SECONDS=20 fuzz/run.sh parse_decimal
 set -uo pipefail
+# One text handling whatever the caller's locale (there may be none).
+export LC_ALL=C.UTF-8
 
 cd "$(dirname "$0")/.." || { echo "fuzz: cannot enter the source tree" >&2; exit 1; }
 seconds=${FUZZ_SECONDS:-60}

@@ -10,6 +10,8 @@
 #
 #   tools/check-deb.sh [OUTDIR]     (the package is left in OUTDIR if given)
 set -euo pipefail
+# One text handling whatever the caller's locale (there may be none).
+export LC_ALL=C.UTF-8
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 fail() { echo "check-deb: FAIL: $*" >&2; exit 1; }

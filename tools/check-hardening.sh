@@ -12,6 +12,8 @@
 # built on this machine could pass, which are skipped with the reason
 # printed.
 set -uo pipefail
+# One text handling whatever the caller's locale (there may be none).
+export LC_ALL=C.UTF-8
 
 if [ $# -lt 1 ]; then
   echo "usage: $0 BINARY..." >&2

@@ -20,6 +20,8 @@
 # the program ended) for at most X_WAIT seconds (20 by default), keeping a
 # screenshot in X_SHOTS (default build/screenshots) on a time-out.
 set -euo pipefail
+# One text handling whatever the caller's locale (there may be none).
+export LC_ALL=C.UTF-8
 
 if [[ $# -ne 1 ]]; then
   echo "usage: $0 BUILD_DIR" >&2

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # A minimal Debian root for the project's own checks, made with debootstrap
 # from the archive this machine's apt uses; sourced, not run.
 #
@@ -9,6 +10,7 @@
 #   debian_root_copy_tree REPO    # the tree as committed plus what is
 #                                 # changed in it, into ROOT/src (not build/)
 #   in_root COMMAND...            # runs as root in ROOT, clean environment
+#                                 # with no locale set, as in a container
 #
 # A root made by debian_root_open is a root for checks, not a system to
 # keep: package scripts start no services, and dpkg does not wait for each
@@ -118,5 +120,5 @@ debian_root_copy_tree() {
 in_root() {
   chroot "$debian_root_dir" /usr/bin/env -i \
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-    HOME=/root LANG=C.UTF-8 TERM=dumb ${debian_root_sde:+SOURCE_DATE_EPOCH=$debian_root_sde} "$@"
+    HOME=/root TERM=dumb ${debian_root_sde:+SOURCE_DATE_EPOCH=$debian_root_sde} "$@"
 }

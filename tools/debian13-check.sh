@@ -6,10 +6,14 @@
 #   tools/test.sh --core     the build, the unit tests, the real-window
 #                            check, the install check and the package
 #                            checks (lintian, hardening, manual pages)
+#   tools/sanitizer-tests.sh --no-valgrind
+#                            the whole test suite under AddressSanitizer,
+#                            LeakSanitizer and UBSan: Qt 6.8's plugins are
+#                            not Debian 12's
 #   tools/run-freijo.sh      builds the program as a user would (it then
 #                            stops for want of a display, as it should)
 #
-# The sanitizer, fuzz and valgrind runs stay on the machine's own release.
+# The fuzz and valgrind runs stay on the machine's own release.
 #
 #   tools/debian13-check.sh [--full] [ROOT]
 #                          (as root; ROOT defaults to a new temporary
@@ -20,6 +24,8 @@
 #
 # Set KEEP_ROOT=1 to keep the root for a look inside afterwards.
 set -euo pipefail
+# One text handling whatever the caller's locale (there may be none).
+export LC_ALL=C.UTF-8
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
 fail() { echo "debian13-check: FAIL: $*" >&2; exit 1; }
@@ -45,12 +51,22 @@ echo "== Debian 13: tools/test.sh $test_args"
 in_root bash -c "cd /src && tools/test.sh $test_args" || fail "tools/test.sh $test_args on Debian 13"
 lap
 
+if [[ -n $test_args ]]; then
+  echo "== Debian 13: tools/sanitizer-tests.sh --no-valgrind"
+  in_root bash -c 'cd /src && tools/sanitizer-tests.sh --no-valgrind' ||
+    fail "the sanitizer suite on Debian 13"
+  lap
+fi
+
 echo "== Debian 13: tools/run-freijo.sh builds the program"
 status=0
 in_root bash -c 'cd /src && tools/run-freijo.sh' >"$rootdir/run-freijo.log" 2>&1 || status=$?
 tail -n 3 "$rootdir/run-freijo.log"
 # Without a display it must stop with status 1 after building, having said so.
-[[ $status -eq 1 ]] && grep -q 'no display' "$rootdir/run-freijo.log" && [[ -x $rootdir/src/build/ui/freijo ]] ||
-  { cat "$rootdir/run-freijo.log" >&2; fail "tools/run-freijo.sh on Debian 13 (status $status)"; }
+if ! [[ $status -eq 1 && -x $rootdir/src/build/ui/freijo ]] ||
+  ! grep -q 'no display' "$rootdir/run-freijo.log"; then
+  cat "$rootdir/run-freijo.log" >&2
+  fail "tools/run-freijo.sh on Debian 13 (status $status)"
+fi
 lap
 echo "debian13-check: passed"

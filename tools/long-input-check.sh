@@ -21,13 +21,14 @@
 # times that); a time-out fails with what was seen and a screenshot kept in
 # X_SHOTS (default build/screenshots). LONG_INPUT_BYTES changes the size.
 set -euo pipefail
+# One text handling whatever the caller's locale (there may be none).
+export LC_ALL=C.UTF-8
 
 if [[ $# -ne 1 ]]; then
   echo "usage: $0 FREIJO_BINARY" >&2
   exit 2
 fi
 binary=$1
-title='Escolha do Freijó'
 
 fail() { echo "long-input-check: FAILED: $*" >&2; exit 1; }
 note() { echo "long-input-check: $*"; }

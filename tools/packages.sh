@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The Debian packages the project's scripts need, in one place; sourced, not
 # run. Debian 12 (bookworm) and Debian 13 (trixie) are supported.
 #
@@ -8,6 +9,7 @@
 #   freijo_install_packages core analysis
 #   freijo_install_packages cross        # the number core on every architecture
 #   freijo_install_packages program-armhf  # the whole program for armhf
+#   freijo_install_packages style        # clang-format, shellcheck
 #   freijo_generate_locales              # the locales the tests switch to
 #
 # Names are release-neutral wherever Debian has such a name: `clang`, `llvm`
@@ -93,6 +95,10 @@ freijo_packages() {
         # The window as a native Wayland client (a headless weston) and the
         # session manager of the log-out check.
         printf '%s\n' weston libsm-dev libice-dev ;;
+      style)
+        # The style tools CI holds the tree to (cmake targets format-check
+        # and shellcheck).
+        printf '%s\n' cmake g++ make clang-format shellcheck ;;
       cross)
         # The number core built for every other release architecture with
         # Debian's cross compilers and run under qemu-user
@@ -111,9 +117,9 @@ freijo_packages() {
 # package, a percentage and a message) and prints one line for each further
 # tenth of each phase.
 _freijo_apt_progress() {
-  local kind package percent message step last_step="" tenth last_tenth=-1
+  local kind _package percent message step last_step="" tenth last_tenth=-1
   local start=$SECONDS
-  while IFS=: read -r kind package percent message; do
+  while IFS=: read -r kind _package percent message; do
     case $kind in
       dlstatus) step=downloading ;;
       pmstatus) step=installing ;;

@@ -11,6 +11,8 @@
 # screen). Needs what tools/xcheck.sh needs. Every step waits for the state
 # it needs, for at most X_WAIT seconds (20 by default).
 set -euo pipefail
+# One text handling whatever the caller's locale (there may be none).
+export LC_ALL=C.UTF-8
 
 scale=''
 if [[ ${1:-} == --scale ]]; then
@@ -24,7 +26,6 @@ if [[ $# -ne 2 ]]; then
 fi
 binary=$1
 out=$2
-title='Escolha do Freijó'
 
 fail() { echo "readme-screenshots: FAILED: $*" >&2; exit 1; }
 # shellcheck source=tools/x-session.sh

@@ -10,10 +10,23 @@
 # What the valgrind run judges is memory: any memcheck error, any leak, a
 # death by signal or a run that did not reach gtest's summary fails it. The
 # assertions themselves count in the native and sanitizer runs.
+#
+#   tools/sanitizer-tests.sh [--no-valgrind]
+#                            (--no-valgrind: the sanitizer run alone, as CI
+#                            runs it in its Debian 13 root)
 set -uo pipefail
+# One text handling whatever the caller's locale (there may be none).
+export LC_ALL=C.UTF-8
 
 step() { echo "== $*"; }
 fail() { echo "sanitizer-tests: $*" >&2; exit 1; }
+
+valgrind=1
+case ${1:-} in
+  --no-valgrind) valgrind=0 ;;
+  "") ;;
+  *) echo "usage: $0 [--no-valgrind]" >&2; exit 2 ;;
+esac
 
 cd "$(dirname "$0")/.." || fail "cannot enter the top of the tree"
 export QT_QPA_PLATFORM=offscreen
@@ -24,6 +37,10 @@ cmake --build --preset asan-ubsan -j"$(nproc)" || fail "asan-ubsan build failed"
 
 step "asan-ubsan: tests"
 ctest --preset asan-ubsan -j"$(nproc)" || fail "tests failed under AddressSanitizer/UBSan"
+if [[ $valgrind -eq 0 ]]; then
+  echo "sanitizer-tests: clean (valgrind not run)"
+  exit 0
+fi
 
 step "dev: build the calc tests for valgrind"
 cmake --preset dev >/dev/null || fail "dev configure failed"

@@ -21,6 +21,8 @@
 # SOAK_WRAP="heaptrack -o FILE" (say) runs the program under a tool; the
 # window then gets three times the usual wait to appear.
 set -euo pipefail
+# One text handling whatever the caller's locale (there may be none).
+export LC_ALL=C.UTF-8
 
 if [[ $# -lt 1 || $# -gt 2 || ($# -eq 2 && $2 != --long) ]]; then
   echo "usage: $0 FREIJO_BINARY [--long]" >&2
@@ -32,7 +34,6 @@ if [[ ${2:-} == --long ]]; then
 else
   calcs=${SOAK_CALCS:-1000} boxes=${SOAK_BOXES:-200}
 fi
-title='Escolha do Freijó'
 
 fail() { echo "soak: FAILED: $*" >&2; exit 1; }
 note() { echo "soak: $*"; }

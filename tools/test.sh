@@ -3,6 +3,8 @@
 # test.
 # Usage: tools/test.sh [--core]       (as root, or a user with sudo)
 set -euo pipefail
+# One text handling whatever the caller's locale (there may be none).
+export LC_ALL=C.UTF-8
 cd "$(dirname "$0")/.."
 
 # --core: the build, the unit tests, the real-window check, the install
@@ -46,8 +48,10 @@ cmake --preset dev -DFREIJO_WERROR=$werror >/dev/null
 cmake --build --preset dev -j"$(nproc)"
 
 stage "unit tests"
-mkdir -p build/dev
-ctest --preset dev -j"$(nproc)" | tee build/dev/ctest.log
+# CTest's verdict is its exit status; its JUnit report gives the closing
+# line's counts.
+rm -f build/dev/ctest-junit.xml
+ctest --preset dev -j"$(nproc)" --output-junit "$PWD/build/dev/ctest-junit.xml"
 
 stage "the real program under X"
 timeout 300 tools/xcheck.sh build/dev/ui/freijo
@@ -59,9 +63,6 @@ if [ $core_only = 0 ]; then
   stage "the real program as a native Wayland client (headless weston), at 1x and at output scale 2"
   timeout 300 tools/wayland-check.sh build/dev/ui/freijo
   timeout 300 tools/wayland-check.sh --scale 2 build/dev/ui/freijo
-
-  stage "session end under X: the X server gone, a log-out through the session manager"
-  timeout 300 tools/session-end-check.sh build/dev/ui/freijo build/dev/tests/session/logout_session_manager
 
   stage "the number core on the seven release architectures (cross builds, run under qemu-user)"
   tools/cross-check.sh
@@ -88,10 +89,8 @@ stage "the package: hardening, lintian, manual pages"
 tools/check-deb.sh
 
 # One closing line for whoever reads the end of this log: the unit tests'
-# count (every later check above has passed, or this line is not reached).
-# CTest counts a skipped test among those out of which it reports failures.
-total=$(sed -nE 's/.*tests passed, ([0-9]+) tests failed out of ([0-9]+).*/\2/p' build/dev/ctest.log | tail -n 1)
-failed=$(sed -nE 's/.*tests passed, ([0-9]+) tests failed out of ([0-9]+).*/\1/p' build/dev/ctest.log | tail -n 1)
-skipped=$(grep -c ' (Skipped)$' build/dev/ctest.log || true)
+# count, from CTest's JUnit report (every later check above has passed, or
+# this line is not reached).
 stage "all checks passed"
-echo "tests: $((total - failed - skipped)) passed, ${skipped} skipped, ${failed} failed"
+summary=$(python3 tools/ctest-summary.py build/dev/ctest-junit.xml)
+echo "tests: $summary"

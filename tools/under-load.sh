@@ -9,6 +9,8 @@
 # stress-ng). Each run's log goes to build/under-load/run-N.log; a line per
 # run says how it ended, how long it took and the load average at its end.
 set -euo pipefail
+# One text handling whatever the caller's locale (there may be none).
+export LC_ALL=C.UTF-8
 cd "$(dirname "$0")/.."
 
 count=${1:-10}

@@ -30,6 +30,8 @@
 # (Debian 12): weston qt6-wayland imagemagick fontconfig. Every wait is
 # bounded (20 s); any failure exits non-zero.
 set -euo pipefail
+# One text handling whatever the caller's locale (there may be none).
+export LC_ALL=C.UTF-8
 
 scale=1
 if [[ ${1:-} == --scale ]]; then
@@ -43,7 +45,6 @@ if [[ $# -lt 1 || $# -gt 2 ]]; then
 fi
 binary=$1
 shot=${2:-}
-title='Escolha do Freijó'
 
 fail() { echo "wayland-check: $*" >&2; exit 1; }
 # shellcheck source=tools/x-session.sh
@@ -106,7 +107,7 @@ screenshot() {
   rm -f "$work"/shots/wayland-screenshot-*.png
   mkdir -p "$work/shots"
   (cd "$work/shots" && timeout 10 weston-screenshooter >/dev/null 2>&1) || return 1
-  made=$(ls "$work"/shots/wayland-screenshot-*.png 2>/dev/null | head -n 1)
+  made=$(find "$work/shots" -maxdepth 1 -name 'wayland-screenshot-*.png' -print -quit)
   [[ -n $made ]] && mv "$made" "$out"
 }
 # The bounding box (W H X Y) of the pixels of one exact colour, or nothing.

@@ -12,10 +12,23 @@
 # of the screen in X_SHOTS (default: build/screenshots at the top of the
 # tree). Times are measured and printed as figures; no check fails on one.
 
+# The tools' text handling is pinned: in the POSIX locale xdotool cannot
+# match a title with an "ó", and awk would read a scale "1,5" in some
+# locales. Each check starts the program with the locale it names.
+export LC_ALL=C.UTF-8
 x_session_top=$(cd "$(dirname -- "${BASH_SOURCE[0]}")/.." && pwd)
 : "${X_WAIT:=20}"
 : "${X_SHOTS:=$x_session_top/build/screenshots}"
 xvfb_pid='' wm_pid=''
+# What the layout decides, read from it: the main window's title (`title`),
+# its stored outer rectangle (layout_outer, "X,Y WxH") and the area its
+# controls take (layout_extent_w x layout_extent_h).
+layout_title='' layout_outer='' layout_extent_w='' layout_extent_h=''
+eval "$(python3 "$x_session_top/tests/e2e/layout_facts.py")"
+[[ -n $layout_title && -n $layout_outer && -n $layout_extent_w && -n $layout_extent_h ]] ||
+  { echo "x-session: cannot read the layout's facts" >&2; exit 1; }
+# shellcheck disable=SC2034  # read by the sourcing script
+title=$layout_title
 # Where failures are told even while a check's output is being captured.
 exec {x_session_err}>&2
 
@@ -74,6 +87,7 @@ keep_screenshot() {
 
 # wait_for_exit PID DESCRIPTION: waits (at most X_WAIT seconds) for a process
 # of ours to end and sets `status` to its exit status.
+# shellcheck disable=SC2034  # `status` is read by the sourcing script
 wait_for_exit() {
   local pid=$1 what=$2 deadline=$(($(now_ms) + X_WAIT * 1000))
   while kill -0 "$pid" 2>/dev/null; do

@@ -19,12 +19,15 @@
 # --scale FACTOR (1.25, 1.5, 2, 3...) runs the window with Qt's device pixel
 # ratio FACTOR (QT_SCALE_FACTOR) on a 2560x1600 screen: instead of the outer
 # rectangle at 96 dpi, the window's client area must then hold the
-# controls' area, 625 x 323 window pixels, FACTOR times as many on screen.
+# controls' area, FACTOR times as many pixels on screen. Both as the layout
+# has them (tests/e2e/layout_facts.py).
 # Needs (Debian 12): xvfb openbox wmctrl xdotool xclip x11-utils fontconfig
 # imagemagick. Every step waits for the state it needs, for at most X_WAIT
 # seconds (20 by default); a time-out fails with what was seen and a
 # screenshot kept in X_SHOTS (default build/screenshots).
 set -euo pipefail
+# One text handling whatever the caller's locale (there may be none).
+export LC_ALL=C.UTF-8
 
 scale=''
 if [[ ${1:-} == --scale ]]; then
@@ -38,7 +41,6 @@ if [[ $# -lt 1 || $# -gt 2 ]]; then
 fi
 binary=$1
 shot=${2:-}
-title='Escolha do Freijó'
 
 fail() { echo "xcheck: FAILED: $*" >&2; exit 1; }
 # shellcheck source=tools/x-session.sh
@@ -85,7 +87,7 @@ window=$(wait_for "the window '$title'" "" main_window)
 xdotool windowactivate "$window" 2>/dev/null || true
 wait_for "the window to have the focus" "" has_focus "$window" >/dev/null
 
-# The stored outer rectangle, frame and title bar included: 192,109 643x353.
+# The stored outer rectangle, frame and title bar included.
 outer_geometry_is() {
   local extents l r t b x y w h
   extents=$(xprop -id "$window" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *//p' | tr -d ',')
@@ -97,16 +99,16 @@ outer_geometry_is() {
   local got="$((x - l)),$((y - t)) $((w + l + r))x$((h + t + b))"
   [[ $got == "$1" ]] || { echo "outer rectangle $got"; return 1; }
 }
-# At a scale: the client area, in screen pixels, holds 625 x 323 window
-# pixels.
+# At a scale: the client area, in screen pixels, holds the controls' area.
 holds_controls() {
   local size
   size=$(xwininfo -id "$window" | awk '/^ *Width:/ {w = $2} /^ *Height:/ {h = $2} END {print w "x" h}')
-  awk -v size="$size" -v s="$scale" 'BEGIN {split(size, a, "x"); exit !(a[1] >= 625 * s && a[2] >= 323 * s)}' ||
+  awk -v size="$size" -v s="$scale" -v w="$layout_extent_w" -v h="$layout_extent_h" \
+    'BEGIN {split(size, a, "x"); exit !(a[1] >= w * s && a[2] >= h * s)}' ||
     { echo "client area $size"; return 1; }
 }
 if [[ -z $scale ]]; then
-  wait_for "the window's outer rectangle to be 192,109 643x353" "" outer_geometry_is '192,109 643x353'
+  wait_for "the window's outer rectangle to be $layout_outer" "" outer_geometry_is "$layout_outer"
 else
   wait_for "the client area to hold the controls at scale $scale" "" holds_controls
 fi

@@ -66,9 +66,15 @@ def random_value(rnd):
 
 
 def run(driver, mode, lines):
+    """The driver's answer to each line, one line each: an answer missing or
+    extra fails the whole check before any is compared."""
     result = subprocess.run(driver + [mode], input='\n'.join(lines) + '\n',
                             capture_output=True, text=True, check=True)
-    return result.stdout.split('\n')
+    answers = result.stdout.splitlines()
+    if len(answers) != len(lines):
+        sys.exit('%s: the driver answered %d lines for %d inputs'
+                 % (mode, len(answers), len(lines)))
+    return answers
 
 
 def main():
@@ -84,7 +90,7 @@ def main():
     failures = 0
 
     texts = [random_text(rnd) for _ in range(count)] + EDGE_TEXTS
-    for text, ours in zip(texts, run(driver, 'parse', texts)):
+    for text, ours in zip(texts, run(driver, 'parse', texts), strict=True):
         model = parse(text)
         expected = 'ERR' if model is None else '%04x %016x' % encode(*model)
         if ours != expected:
@@ -94,7 +100,7 @@ def main():
 
     values = [random_value(rnd) for _ in range(count)]
     lines = ['%x %x' % v for v in values]
-    for value, ours in zip(values, run(driver, 'format', lines)):
+    for value, ours in zip(values, run(driver, 'format', lines), strict=True):
         expected = format00(*value)
         if ours != expected:
             failures += 1
@@ -108,7 +114,7 @@ def main():
     commands = ['|'.join(field(rnd) for _ in range(4)) for _ in range(count // 4)]
     commands += ['63,00|1,90|1,90|975,00', '63,00|1,90|1,90|1120', '0|1,90|1,90|975,00',
                  '0|0|1,90|975,00', '63|1E10|1E10|1E300', '1E-320|1,90|1,90|975,00']
-    for command, ours in zip(commands, run(driver, 'load', commands)):
+    for command, ours in zip(commands, run(driver, 'load', commands), strict=True):
         expected = breaking_load(command.split('|'))
         if ours != expected:
             failures += 1

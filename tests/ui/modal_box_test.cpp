@@ -29,6 +29,12 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstring>
 #include <functional>
 #include <utility>
 
@@ -50,6 +56,58 @@ char program_name[] = "modal_box_test";
 bool IsWindowSystem(const QString& platform) {
   return platform != QLatin1String("offscreen") &&
          platform != QLatin1String("minimal");
+}
+
+// Someone listens on the Unix socket `path` ("@name": in the abstract
+// namespace).
+bool Listening(QByteArray path) {
+  sockaddr_un address{};
+  const auto size = static_cast<std::size_t>(path.size());
+  if (size == 0 || size >= sizeof(address.sun_path)) return false;
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, path.constData(), size);
+  if (path.startsWith('@')) address.sun_path[0] = '\0';
+  const auto length =
+      static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + size);
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  const bool reached =
+      connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0;
+  close(fd);
+  return reached;
+}
+
+// Where the Wayland client library would find its compositor.
+bool WaylandReachable() {
+  if (qEnvironmentVariableIsSet("WAYLAND_SOCKET")) return true;
+  QByteArray name = qgetenv("WAYLAND_DISPLAY");
+  if (name.isEmpty()) name = "wayland-0";
+  if (name.startsWith('/')) return Listening(name);
+  const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+  return !runtime.isEmpty() && Listening(runtime + '/' + name);
+}
+
+// Whether DISPLAY names a local X server that listens; a display on another
+// host is left to Qt to reach.
+bool XReachable() {
+  QByteArray display = qgetenv("DISPLAY");
+  if (display.startsWith("unix:")) display = display.mid(4);
+  if (!display.startsWith(':')) return !display.isEmpty();
+  const QByteArray number = display.mid(1).split('.').front();
+  return Listening("/tmp/.X11-unix/X" + number) ||
+         Listening("@/tmp/.X11-unix/X" + number);
+}
+
+// Whether the window system QT_QPA_PLATFORM asks for (the first it names;
+// with none, X or Wayland) is there to reach. Asked before the application
+// object exists: a platform plugin that finds no server may leave behind what
+// it started (Qt 6.8's Wayland plugin leaks its platform services then).
+bool WindowSystemReachable(const QByteArray& asked) {
+  const QByteArray first = asked.split(';').front().trimmed();
+  if (first.isEmpty()) return WaylandReachable() || XReachable();
+  if (first.startsWith("wayland")) return WaylandReachable();
+  if (first.startsWith("xcb")) return XReachable();
+  return IsWindowSystem(QString::fromLatin1(first));
 }
 
 // A press and release of the left button at the centre of `control`, handed
@@ -234,6 +292,12 @@ class ModalBoxTest : public QObject {
     // A window system Qt cannot reach leaves it the offscreen platform, and
     // the test a skip.
     const QByteArray asked = qgetenv("QT_QPA_PLATFORM");
+    if (!WindowSystemReachable(asked))
+      QSKIP(qPrintable(
+          QStringLiteral("no window system to show the box on: nothing "
+                         "listens where QT_QPA_PLATFORM='%1' would connect "
+                         "(no compositor or X server running?)")
+              .arg(QString::fromLocal8Bit(asked))));
     if (!asked.isEmpty() && !asked.contains("offscreen"))
       qputenv("QT_QPA_PLATFORM", asked + ";offscreen");
     auto restore = qScopeGuard([&asked] {

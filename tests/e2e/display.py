@@ -1,0 +1,222 @@
+#!/usr/bin/env python3
+"""A display of the tests' own for CTest fixtures: an X server (Xvfb at
+96 dpi with the openbox window manager) or a headless Wayland compositor
+(weston), started by one test (FIXTURES_SETUP), used by others and ended by
+a last one (FIXTURES_CLEANUP).
+
+    display.py start x|wayland STATE   starts it, waits until it serves, and
+                                       writes its environment to STATE/
+    display.py run STATE -- COMMAND... runs COMMAND on it; COMMAND's status
+    display.py stop STATE              ends it and removes STATE
+
+Every wait is bounded (DISPLAY_WAIT seconds, 20 by default) and polls the
+state it needs; a time-out fails saying what was seen last.
+"""
+import json
+import os
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import time
+
+WAIT = float(os.environ.get('DISPLAY_WAIT', '20'))
+
+
+def fail(message):
+    sys.exit('display: ' + message)
+
+
+def wait_for(what, check):
+    """Polls check() (which returns None when the state holds, else what it
+    saw) until it holds or WAIT seconds have passed."""
+    deadline = time.monotonic() + WAIT
+    while True:
+        seen = check()
+        if seen is None:
+            return
+        if time.monotonic() > deadline:
+            fail('waited %g s for %s; last saw: %s' % (WAIT, what, seen))
+        time.sleep(0.02)
+
+
+def spawn(command, log, env=None):
+    """A process of ours in a session of its own, so that it outlives the
+    setup test that starts it and the cleanup ends exactly it."""
+    with open(log, 'wb') as out:
+        return subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=out,
+                                stderr=subprocess.STDOUT, env=env,
+                                start_new_session=True)
+
+
+def alive(pid):
+    try:
+        os.kill(pid, 0)
+    except ProcessLookupError:
+        return False
+    # A child of ours that ended is a zombie until reaped.
+    try:
+        waited, _ = os.waitpid(pid, os.WNOHANG)
+        return waited == 0
+    except ChildProcessError:
+        return True
+
+
+def log_tail(path):
+    try:
+        with open(path, 'rb') as f:
+            return f.read()[-400:].decode('utf-8', 'replace').strip()
+    except OSError:
+        return ''
+
+
+def listens(path):
+    with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as s:
+        try:
+            s.connect(path)
+            return True
+        except OSError:
+            return False
+
+
+def start_x(state):
+    """Xvfb picks a free display number and names it on a pipe; -noreset
+    keeps the server up while clients come and go."""
+    read_end, write_end = os.pipe()
+    log = os.path.join(state, 'xvfb.log')
+    with open(log, 'wb') as out:
+        xvfb = subprocess.Popen(
+            ['Xvfb', '-displayfd', str(write_end), '-screen', '0',
+             '1280x800x24', '-dpi', '96', '-nolisten', 'tcp', '-noreset'],
+            stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT,
+            pass_fds=(write_end,), start_new_session=True)
+    os.close(write_end)
+    pids = [(xvfb.pid, 'Xvfb')]
+    save(state, {}, pids)
+    number = b''
+    deadline = time.monotonic() + WAIT
+    os.set_blocking(read_end, False)
+    while not number.endswith(b'\n'):
+        if xvfb.poll() is not None:
+            fail('Xvfb ended: ' + log_tail(log))
+        if time.monotonic() > deadline:
+            fail('Xvfb named no display within %g s' % WAIT)
+        try:
+            number += os.read(read_end, 16)
+        except BlockingIOError:
+            time.sleep(0.02)
+    os.close(read_end)
+    env = {'DISPLAY': ':' + number.decode().strip()}
+    save(state, env, pids)
+
+    wm_log = os.path.join(state, 'openbox.log')
+    wm = spawn(['openbox', '--sm-disable'], wm_log, dict(os.environ, **env))
+    pids.append((wm.pid, 'openbox'))
+    save(state, env, pids)
+
+    def wm_running():
+        if wm.poll() is not None:
+            return 'openbox ended: ' + log_tail(wm_log)
+        root = subprocess.run(['xprop', '-root', '_NET_SUPPORTING_WM_CHECK'],
+                              env=dict(os.environ, **env),
+                              capture_output=True, text=True)
+        return None if 'window id' in root.stdout else root.stdout.strip()
+    wait_for('the window manager on ' + env['DISPLAY'], wm_running)
+
+
+def start_wayland(state):
+    """A headless weston with a private runtime folder, drawn by the CPU
+    renderer; no input devices (the tests hand theirs to Qt directly)."""
+    runtime = os.path.join(state, 'runtime')
+    os.mkdir(runtime, 0o700)
+    env = {'XDG_RUNTIME_DIR': runtime, 'WAYLAND_DISPLAY': 'wayland-tests'}
+    log = os.path.join(state, 'weston.log')
+    weston = spawn(['weston', '--backend=headless-backend.so', '--use-pixman',
+                    '--width=1280', '--height=800', '--socket=wayland-tests',
+                    '--idle-time=0'], log, dict(os.environ, **env))
+    save(state, env, [(weston.pid, 'weston')])
+    path = os.path.join(runtime, 'wayland-tests')
+
+    def serving():
+        if weston.poll() is not None:
+            return 'weston ended: ' + log_tail(log)
+        return None if listens(path) else 'no socket ' + path + ' yet'
+    wait_for('weston to serve ' + path, serving)
+
+
+def save(state, env, pids):
+    with open(os.path.join(state, 'display.json.part'), 'w') as f:
+        json.dump({'env': env, 'pids': pids}, f)
+    os.replace(os.path.join(state, 'display.json.part'),
+               os.path.join(state, 'display.json'))
+
+
+def load(state):
+    try:
+        with open(os.path.join(state, 'display.json')) as f:
+            return json.load(f)
+    except OSError:
+        return None
+
+
+def ours(pid, name):
+    """The process pid is still the one we started (a pid left by an
+    interrupted run may have been given to another program since)."""
+    try:
+        with open('/proc/%d/cmdline' % pid, 'rb') as f:
+            first = f.read().split(b'\0')[0]
+    except OSError:
+        return False
+    return os.path.basename(first).decode('utf-8', 'replace') == name
+
+
+def stop(state):
+    saved = load(state)
+    for pid, name in reversed(saved['pids'] if saved else []):
+        if not ours(pid, name):
+            continue
+        try:
+            os.kill(pid, signal.SIGTERM)
+        except ProcessLookupError:
+            continue
+        deadline = time.monotonic() + 5
+        while alive(pid) and time.monotonic() < deadline:
+            time.sleep(0.05)
+        if alive(pid):
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+    shutil.rmtree(state, ignore_errors=True)
+
+
+def main(argv):
+    if len(argv) == 3 and argv[0] == 'start' and argv[1] in ('x', 'wayland'):
+        state = argv[2]
+        stop(state)  # what an interrupted run left
+        os.makedirs(state, 0o700)
+        try:
+            (start_x if argv[1] == 'x' else start_wayland)(state)
+        except BaseException:
+            stop(state)
+            raise
+        print('display: %s serving: %s' % (argv[1], load(state)['env']))
+        return 0
+    if len(argv) == 2 and argv[0] == 'stop':
+        stop(argv[1])
+        return 0
+    if len(argv) >= 4 and argv[0] == 'run' and argv[2] == '--':
+        saved = load(argv[1])
+        if saved is None:
+            fail('no display at %s (its start test failed?)' % argv[1])
+        env = dict(os.environ)
+        for name in ('DISPLAY', 'WAYLAND_DISPLAY', 'WAYLAND_SOCKET'):
+            env.pop(name, None)
+        env.update(saved['env'])
+        return subprocess.run(argv[3:], env=env).returncode
+    sys.exit(__doc__)
+
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv[1:]))
