@@ -68,9 +68,10 @@ freijo_packages() {
         # Sanitizers, fuzzing and memory checks.
         printf '%s\n' clang llvm libclang-rt-dev valgrind ;;
       desktops)
-        # The window as a native Wayland client (a headless weston) and the
-        # session manager of the log-out check.
-        printf '%s\n' weston libsm-dev libice-dev ;;
+        # The window as a native Wayland client (a headless weston), the
+        # session manager of the log-out check, and GNOME's dark style
+        # through Qt's GTK platform theme.
+        printf '%s\n' weston libsm-dev libice-dev qt6-gtk-platformtheme ;;
       cross)
         # The number core built for arm64 and run under an emulator.
         printf '%s\n' g++-aarch64-linux-gnu qemu-user ;;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "calc/errors.h"
+#include "ui/designed_palette.h"
 #include "ui/event_binding.h"
 #include "ui/layout_document.h"
 #include "ui/screen_scale.h"
@@ -50,10 +51,23 @@ const QMetaObject& MetaObjectOf(ControlKind kind) {
                   ": " + lines.join(QLatin1Char('\n')).toStdString());
 }
 
-QColor ColorOf(const LayoutColor& color) {
+// Whether the layout names a fixed colour anywhere: then its colours were
+// chosen together, against a light face, and the window keeps that face.
+bool NamesFixedColours(const LayoutDocument& document) {
+  const auto fixed = [](const std::optional<LayoutColor>& color) {
+    return color && !color->system;
+  };
+  if (fixed(document.window.color) || !document.window.font.color.system)
+    return true;
+  return std::any_of(document.controls.begin(), document.controls.end(),
+                     [&](const ControlRecord& control) {
+                       return control.font && !control.font->color.system;
+                     });
+}
+
+// A system colour is the palette's the window is drawn with.
+QColor ColorOf(const LayoutColor& color, const QPalette& palette) {
   if (!color.system) return QColor(QRgb(0xFF000000u | color.rgb));
-  // The system's colours come from the desktop's palette.
-  const QPalette palette = QGuiApplication::palette();
   if (color.name == QLatin1String("clBtnFace"))
     return palette.color(QPalette::Button);
   if (color.name == QLatin1String("clWindow"))
@@ -200,14 +214,15 @@ BuiltControl CreateControl(TForm& form, const ControlRecord& record) {
 }
 
 // The window's own properties.
-void SetWindowProperties(TForm& form, const WindowRecord& window) {
+void SetWindowProperties(TForm& form, const WindowRecord& window,
+                         const QPalette& palette) {
   form.setObjectName(window.name);
   if (window.caption) form.setWindowTitle(*window.caption);
   if (window.left) form.SetLeft(*window.left);
   if (window.top) form.SetTop(*window.top);
   if (window.width) form.SetWidth(*window.width);
   if (window.height) form.SetHeight(*window.height);
-  if (window.color) form.SetColor(ColorOf(*window.color));
+  if (window.color) form.SetColor(ColorOf(*window.color, palette));
   form.SetPixelsPerInch(window.pixels_per_inch);
   form.SetTextHeight(window.text_height);
 }
@@ -233,7 +248,8 @@ ScreenScale AdaptWindowFont(TForm& form, const FontRecord& window_font,
 // Each control's edges and font, scaled when the screen's text size
 // differs from the layout's.
 void PlaceControls(const std::vector<BuiltControl>& controls,
-                   const ScreenScale& scale, FontFamilies& families) {
+                   const ScreenScale& scale, FontFamilies& families,
+                   const QPalette& window_palette) {
   for (const BuiltControl& built : controls) {
     const QRect& b = built.record->bounds;
     const int left = scale.Edge(b.left()), top = scale.Edge(b.top());
@@ -247,7 +263,8 @@ void PlaceControls(const std::vector<BuiltControl>& controls,
     built.widget->setFont(MakeFont(families.value(font.face),
                                    scale.FontPixels(font.height), font));
     QPalette palette = built.widget->palette();
-    palette.setColor(built.widget->foregroundRole(), ColorOf(font.color));
+    palette.setColor(built.widget->foregroundRole(),
+                     ColorOf(font.color, window_palette));
     built.widget->setPalette(palette);
   }
 }
@@ -332,7 +349,14 @@ void FormBuilder::Build(TForm& form, const LayoutDocument& document,
   const QList<LayoutFault> faults = FaultsAgainstClass(form, document);
   if (!faults.isEmpty()) Fail(form, faults);
 
-  SetWindowProperties(form, document.window);
+  // A layout of fixed colours keeps the light palette they were chosen
+  // against; one of system colours alone follows the desktop.
+  QPalette palette = QGuiApplication::palette();
+  if (NamesFixedColours(document)) {
+    palette = DesignedPalette();
+    form.setPalette(palette);
+  }
+  SetWindowProperties(form, document.window, palette);
   std::vector<BuiltControl> controls;
   controls.reserve(document.controls.size());
   for (const ControlRecord& record : document.controls)
@@ -341,7 +365,7 @@ void FormBuilder::Build(TForm& form, const LayoutDocument& document,
   FontFamilies families;
   const ScreenScale scale =
       AdaptWindowFont(form, document.window.font, screen_ppi, families);
-  PlaceControls(controls, scale, families);
+  PlaceControls(controls, scale, families, palette);
   // What follows from the final fonts and the other controls (a label's
   // size, an edit box's height, a label's focus control).
   for (const BuiltControl& built : controls) built.control->Loaded();

@@ -1,5 +1,6 @@
 // The form builder on records: what a good set builds, and that records a
 // form's class cannot take fail loudly, naming each fault's place.
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -8,6 +9,7 @@
 
 #include "calc/errors.h"
 #include "ui/application.h"
+#include "ui/designed_palette.h"
 #include "ui/form_builder.h"
 #include "ui/layout_document.h"
 #include "ui/screen_scale.h"
@@ -165,6 +167,49 @@ class FormBuilderTest : public QObject {
     // The click is bound by name, with the button as sender.
     form.Button1->click();
     QCOMPARE(form.senders, QList<QObject*>{form.Button1});
+  }
+
+  // A layout that names a fixed colour keeps the light palette its colours
+  // were chosen against, whatever the desktop's; one of system colours alone
+  // follows the desktop.
+  void systemColoursOnADarkDesktop() {
+    const QPalette light = QApplication::palette();
+    auto restore = qScopeGuard([&] { QApplication::setPalette(light); });
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(0x32, 0x32, 0x32));
+    dark.setColor(QPalette::Button, QColor(0x32, 0x32, 0x32));
+    dark.setColor(QPalette::Base, QColor(0x24, 0x24, 0x24));
+    dark.setColor(QPalette::WindowText, QColor(0xF0, 0xF0, 0xF0));
+    dark.setColor(QPalette::Text, QColor(0xF0, 0xF0, 0xF0));
+    dark.setColor(QPalette::ButtonText, QColor(0xF0, 0xF0, 0xF0));
+    QApplication::setPalette(dark);
+
+    TTestForm fixed(GoodRecords());  // Label1 is red
+    QCOMPARE(fixed.Color(), DesignedPalette().color(QPalette::Button));
+    QCOMPARE(fixed.Edit1->palette().color(QPalette::Base),
+             DesignedPalette().color(QPalette::Base));
+    QCOMPARE(fixed.Edit1->palette().color(QPalette::Text),
+             DesignedPalette().color(QPalette::Text));
+    QCOMPARE(fixed.Button1->palette().color(QPalette::ButtonText),
+             DesignedPalette().color(QPalette::ButtonText));
+    // A desktop that changes its palette while the window is up changes
+    // nothing either.
+    QPalette darker = dark;
+    darker.setColor(QPalette::Base, Qt::black);
+    QApplication::setPalette(darker);
+    QCOMPARE(fixed.Edit1->palette().color(QPalette::Base),
+             DesignedPalette().color(QPalette::Base));
+    QApplication::setPalette(dark);
+
+    LayoutDocument records = GoodRecords();
+    Record(records, "Label1").font->color =
+        LayoutColor{QStringLiteral("clWindowText"), true, 0};
+    TTestForm following(records);
+    QCOMPARE(following.Color(), dark.color(QPalette::Button));
+    QCOMPARE(following.Label1->palette().color(QPalette::WindowText),
+             dark.color(QPalette::WindowText));
+    QCOMPARE(following.Edit1->palette().color(QPalette::Base),
+             dark.color(QPalette::Base));
   }
 
   // A label follows its caption after loading: twice the text, twice the

@@ -14,6 +14,7 @@
 
 #include "box_watcher.h"
 #include "ui/application.h"
+#include "ui/designed_palette.h"
 #include "ui/layout_document.h"
 #include "ui/tform1.h"
 #include "ui_test_main.h"
@@ -42,11 +43,11 @@ const LayoutDocument& Layout() {
   return document;
 }
 
-// What a colour the layout names is on this desktop: a fixed colour is
-// itself, a system colour the desktop's.
+// What a colour the layout names is: a fixed colour is itself; a system
+// colour is the light palette's the fixed ones were chosen against.
 QColor ExpectedColour(const LayoutColor& colour) {
   if (!colour.system) return QColor(QRgb(0xFF000000u | colour.rgb));
-  const QPalette palette = QApplication::palette();
+  const QPalette palette = DesignedPalette();
   if (colour.name == QLatin1String("clWindowText"))
     return palette.color(QPalette::WindowText);
   if (colour.name == QLatin1String("clBtnText"))
@@ -520,7 +521,7 @@ class MainWindowTest : public QObject {
   void labelsPaintTheWindowColour() {
     const QImage window = form_->ClientArea()->grab().toImage();
     const QColor background = form_->Color();
-    QCOMPARE(background, QApplication::palette().color(QPalette::Button));
+    QCOMPARE(background, DesignedPalette().color(QPalette::Button));
     // The last pixel column of a label lies past its text's ink.
     for (TLabel* label : {form_->Label1, form_->Label2, form_->Label13}) {
       QCOMPARE(label->autoFillBackground(), true);
