@@ -92,9 +92,10 @@ freijo_packages() {
         # Sanitizers, fuzzing and memory checks.
         printf '%s\n' clang llvm libclang-rt-dev valgrind ;;
       desktops)
-        # The window as a native Wayland client (a headless weston) and the
-        # session manager of the log-out check.
-        printf '%s\n' weston libsm-dev libice-dev ;;
+        # The window as a native Wayland client (a headless weston), the
+        # session manager of the log-out check, and GNOME's dark style
+        # through Qt's GTK platform theme.
+        printf '%s\n' weston libsm-dev libice-dev qt6-gtk-platformtheme ;;
       style)
         # The style tools CI holds the tree to (cmake targets format-check
         # and shellcheck).

@@ -60,6 +60,9 @@ if [ $core_only = 0 ]; then
   stage "the real program at Qt's device pixel ratio 2, under X"
   timeout 300 tools/xcheck.sh --scale 2 build/dev/ui/freijo
 
+  stage "the real program under GNOME's dark style (Qt's GTK platform theme), under X"
+  timeout 300 tools/xcheck.sh --gtk-dark build/dev/ui/freijo
+
   stage "the real program as a native Wayland client (headless weston), at 1x and at output scale 2"
   timeout 300 tools/wayland-check.sh build/dev/ui/freijo
   timeout 300 tools/wayland-check.sh --scale 2 build/dev/ui/freijo

@@ -11,7 +11,7 @@
 # The test is looked for in the build tree FREIJO_BINARY comes from
 # (../tests/ui/modal_box_test), or where FREIJO_BOX_TEST names it.
 #
-#   tools/xcheck.sh [--scale FACTOR] FREIJO_BINARY [SCREENSHOT.png]
+#   tools/xcheck.sh [--scale FACTOR] [--gtk-dark] FREIJO_BINARY [SCREENSHOT.png]
 #
 # With a screenshot path, the screen is saved there with the main window,
 # and beside it (SCREENSHOT-error.png) with the error box, each once the
@@ -21,6 +21,9 @@
 # rectangle at 96 dpi, the window's client area must then hold the
 # controls' area, FACTOR times as many pixels on screen. Both as the layout
 # has them (tests/e2e/layout_facts.py).
+# --gtk-dark runs both under GNOME's dark style, as a GNOME user with Qt's
+# GTK platform theme has it (QT_QPA_PLATFORMTHEME=gtk3,
+# GTK_THEME=Adwaita:dark; needs qt6-gtk-platformtheme).
 # Needs (Debian 12): xvfb openbox wmctrl xdotool xclip x11-utils fontconfig
 # imagemagick. Every step waits for the state it needs, for at most X_WAIT
 # seconds (20 by default); a time-out fails with what was seen and a
@@ -35,8 +38,13 @@ if [[ ${1:-} == --scale ]]; then
   scale=$2
   shift 2
 fi
+theme_env=()
+if [[ ${1:-} == --gtk-dark ]]; then
+  theme_env=(QT_QPA_PLATFORMTHEME=gtk3 GTK_THEME=Adwaita:dark)
+  shift
+fi
 if [[ $# -lt 1 || $# -gt 2 ]]; then
-  echo "usage: $0 [--scale FACTOR] FREIJO_BINARY [SCREENSHOT.png]" >&2
+  echo "usage: $0 [--scale FACTOR] [--gtk-dark] FREIJO_BINARY [SCREENSHOT.png]" >&2
   exit 2
 fi
 binary=$1
@@ -54,6 +62,10 @@ for tool in Xvfb openbox wmctrl xdotool xclip xprop xwininfo fc-match import tim
   command -v "$tool" >/dev/null ||
     fail "$tool is missing (apt-get install xvfb openbox wmctrl xdotool xclip x11-utils fontconfig imagemagick)"
 done
+
+if ((${#theme_env[@]})) && ! compgen -G '/usr/lib/*/qt6/plugins/platformthemes/libqgtk3.so' >/dev/null; then
+  fail "Qt's GTK platform theme is missing (apt-get install qt6-gtk-platformtheme)"
+fi
 
 # The window's faces: Times New Roman must come out as its metric twin.
 serif=$(fc-match -f '%{family}' 'Times New Roman')
@@ -77,7 +89,7 @@ locale_env=()
 if locale -a 2>/dev/null | grep -qix 'pt_BR.utf-\?8'; then
   locale_env=(LC_ALL=pt_BR.UTF-8)
 fi
-env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY -u QT_SCALE_FACTOR "${locale_env[@]}" "${scale_env[@]}" "$binary" \
+env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY -u QT_SCALE_FACTOR "${locale_env[@]}" "${scale_env[@]}" "${theme_env[@]}" "$binary" \
   >"$work/freijo.log" 2>&1 &
 app_pid=$!
 
@@ -130,7 +142,10 @@ if [[ -n $shot ]]; then
 fi
 wait_for "the error box to have the focus" "" has_focus "$box" >/dev/null
 xdotool key Return
-wait_for "the error box to close" "" no_window_named "$box_title"
+# Only shown windows count: Qt's GTK platform theme leaves GTK's hidden
+# client leader window, named after the program as the box is.
+box_closed() { ! visible_window_named "$box_title" >/dev/null || { echo "the box still shows"; return 1; }; }
+wait_for "the error box to close" "" box_closed
 wait_for "the main window to have the focus back" "" has_focus "$window" >/dev/null
 
 # Close as the desktop does: the window manager sends WM_DELETE_WINDOW.
@@ -145,11 +160,11 @@ app_pid=''
 # The error box over the main window, from the test program.
 mkdir "$work/pause"
 env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY -u QT_SCALE_FACTOR FREIJO_TEST_PAUSE_DIR="$work/pause" \
-  "${locale_env[@]}" "${scale_env[@]}" "$box_test" >"$work/box-test.log" 2>&1 &
+  "${locale_env[@]}" "${scale_env[@]}" "${theme_env[@]}" "$box_test" >"$work/box-test.log" 2>&1 &
 app_pid=$!
 wait_for "the test's error box" "" test_paused_at "$app_pid" "$work/box-test.log" "$work/pause" box >/dev/null
-test_window=$(window_named "$title") || fail "the test's main window is not there"
-test_box=$(window_named "$(box_title_for "$box_test")") || fail "the test's error box is not there"
+test_window=$(visible_window_named "$title") || fail "the test's main window is not there"
+test_box=$(visible_window_named "$(box_title_for "$box_test")") || fail "the test's error box is not there"
 transient_for=$(xprop -id "$test_box" WM_TRANSIENT_FOR | sed -n 's/.*window id # //p')
 if [[ -z $transient_for ]] || ((transient_for != test_window)); then
   fail "the box is transient for '${transient_for:-nothing}', not the main window $(printf '0x%x' "$test_window")"
@@ -168,4 +183,4 @@ wait_for_exit "$app_pid" "the test's box was closed"
 app_pid=''
 test_passed "$status" "$work/box-test.log" ModalBoxTest::boxBlocksAndStaysOverTheMainWindow
 
-echo "xcheck: ${scale:+scale $scale: }window '$title' shown, error box '$box_title' shown and closed, exit status 0; the test's box blocked its main window, stacked above it as its transient"
+echo "xcheck: ${scale:+scale $scale: }${theme_env[*]:+${theme_env[*]}: }window '$title' shown, error box '$box_title' shown and closed, exit status 0; the test's box blocked its main window, stacked above it as its transient"

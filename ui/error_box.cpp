@@ -19,6 +19,8 @@
 #include <QTextDocument>
 #include <QtMath>
 
+#include "ui/designed_palette.h"
+
 namespace {
 
 bool NeedsScrollingView(const QString& text) {
@@ -49,9 +51,12 @@ QString InLines(const QString& text, qsizetype width) {
 
 // Assistive technology announces the box as an alert, as it does Qt's
 // own message boxes.
-QAccessibleInterface* AlertAccessible(const QString& class_name, QObject* object) {
-  if (class_name == QLatin1String("ErrorBox") && object && object->isWidgetType())
-    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::AlertMessage);
+QAccessibleInterface* AlertAccessible(const QString& class_name,
+                                      QObject* object) {
+  if (class_name == QLatin1String("ErrorBox") && object &&
+      object->isWidgetType())
+    return new QAccessibleWidget(static_cast<QWidget*>(object),
+                                 QAccessible::AlertMessage);
   return nullptr;
 }
 
@@ -87,8 +92,8 @@ constexpr int kButtonRow = 2;
 
 ErrorBox::ErrorBox(const QString& caption, const QString& text, bool stop_icon,
                    QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                         Qt::WindowCloseButtonHint),
+    : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint |
+                         Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       text_(text) {
   static const bool accessible_installed = [] {
     QAccessible::installFactory(AlertAccessible);
@@ -97,6 +102,9 @@ ErrorBox::ErrorBox(const QString& caption, const QString& text, bool stop_icon,
   (void)accessible_installed;
 
   setWindowTitle(caption);
+  // The window's light palette, whatever the desktop's: the box belongs to
+  // the window and looks like it.
+  setPalette(DesignedPalette());
   setLayoutDirection(Qt::LeftToRight);
   // Application-modal: while it is up, Qt keeps mouse and keyboard away
   // from every other window of the application.
@@ -108,26 +116,28 @@ ErrorBox::ErrorBox(const QString& caption, const QString& text, bool stop_icon,
     auto* icon = new QLabel(this);
     icon->setObjectName(QStringLiteral("Icon"));
     icon->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    const int size = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
-    icon->setPixmap(
-        Shared(SharedIcon::kStop,
-               style()->standardIcon(QStyle::SP_MessageBoxCritical, nullptr, this))
-            .pixmap(QSize(size, size), devicePixelRatio()));
+    const int size =
+        style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
+    icon->setPixmap(Shared(SharedIcon::kStop,
+                           style()->standardIcon(QStyle::SP_MessageBoxCritical,
+                                                 nullptr, this))
+                        .pixmap(QSize(size, size), devicePixelRatio()));
     grid->addWidget(icon, kTextRow, 0, 2, 1, Qt::AlignTop);
     grid->addItem(new QSpacerItem(7, 1, QSizePolicy::Fixed, QSizePolicy::Fixed),
                   kTextRow, 1, 2, 1);
     text_column_ = 2;
   } else {
-    grid->addItem(new QSpacerItem(15, 1, QSizePolicy::Fixed, QSizePolicy::Fixed),
-                  kTextRow, 0, 2, 1);
+    grid->addItem(
+        new QSpacerItem(15, 1, QSizePolicy::Fixed, QSizePolicy::Fixed),
+        kTextRow, 0, 2, 1);
   }
 
   if (!NeedsScrollingView(text_)) {
     label_ = new QLabel(this);
     label_->setObjectName(QStringLiteral("Message"));
     label_->setTextFormat(Qt::PlainText);
-    label_->setTextInteractionFlags(Qt::TextInteractionFlags(
-        style()->styleHint(QStyle::SH_MessageBox_TextInteractionFlags, nullptr, this)));
+    label_->setTextInteractionFlags(Qt::TextInteractionFlags(style()->styleHint(
+        QStyle::SH_MessageBox_TextInteractionFlags, nullptr, this)));
     label_->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
     label_->setText(text_);
     grid->addWidget(label_, kTextRow, text_column_);
@@ -168,15 +178,18 @@ void ErrorBox::ShowInScrollingView(const QRect& area) {
   view->setWordWrapMode(QTextOption::WrapAnywhere);
   view->setFrameShape(QFrame::NoFrame);
   view->viewport()->setAutoFillBackground(false);
-  view->setFixedSize(qMin(560, area.width() * 2 / 3), qMin(280, area.height() / 2));
+  view->setFixedSize(qMin(560, area.width() * 2 / 3),
+                     qMin(280, area.height() / 2));
   view->setFocusPolicy(Qt::ClickFocus);
   const qreal advance =
-      qMax(qreal(1), QFontMetricsF(view->font()).horizontalAdvance(QLatin1Char('0')));
+      qMax(qreal(1),
+           QFontMetricsF(view->font()).horizontalAdvance(QLatin1Char('0')));
   // The width the text gets: the view less its scroll bar, the document's
   // margins and the caret; one character spare for rounding.
-  const int usable = view->width() - view->frameWidth() * 2 -
-                     view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view) -
-                     2 * qCeil(view->document()->documentMargin()) - 2;
+  const int usable =
+      view->width() - view->frameWidth() * 2 -
+      view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view) -
+      2 * qCeil(view->document()->documentMargin()) - 2;
   const QString lines = InLines(text_, qMax(16, qFloor(usable / advance) - 1));
   view->setPlainText(lines);
   // A message of a few lines gets a view of a few lines.
@@ -195,7 +208,8 @@ void ErrorBox::PlaceOn(const QRect& area) {
   // The widths Qt's message box keeps to: a soft limit it wraps the text
   // at, a hard one nothing may pass.
   const int screen_width = area.width();
-  const int hard_limit = screen_width <= 1024 ? screen_width : qMin(screen_width - 480, 1000);
+  const int hard_limit =
+      screen_width <= 1024 ? screen_width : qMin(screen_width - 480, 1000);
   const int soft_limit = qMin(screen_width / 2, 500);
   int width = 0;
   if (label_) {
@@ -210,13 +224,16 @@ void ErrorBox::PlaceOn(const QRect& area) {
   }
   if (!label_) width = MinimumLayoutWidth();
   const QFontMetrics title_metrics(QApplication::font("QMdiSubWindowTitleBar"));
-  width = qMax(width, qMin(title_metrics.horizontalAdvance(windowTitle()) + 50, hard_limit));
+  width = qMax(width, qMin(title_metrics.horizontalAdvance(windowTitle()) + 50,
+                           hard_limit));
 
   layout()->activate();
-  const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width)
-                                                   : layout()->totalMinimumSize().height();
+  const int height = layout()->hasHeightForWidth()
+                         ? layout()->totalHeightForWidth(width)
+                         : layout()->totalMinimumSize().height();
   setFixedSize(width, height);
-  move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), area).topLeft());
+  move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), area)
+           .topLeft());
 }
 
 void ErrorBox::showEvent(QShowEvent* event) {

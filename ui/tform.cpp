@@ -1,7 +1,6 @@
 #include "ui/tform.h"
 
 #include <QApplication>
-#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QScrollArea>
@@ -9,6 +8,7 @@
 
 #include <cmath>
 
+#include "ui/screen_scale.h"
 #include "ui/tscroll_box.h"
 
 TForm::TForm(QObject* /*owner*/) : QWidget(nullptr) {
@@ -46,7 +46,7 @@ QScrollArea* TForm::ScrollBox() const { return scroll_; }
 // controls that reach 625 x 323.
 const QSize TForm::kLayoutFrame(8, 27);
 
-int TForm::TextHeightOf(const QFont& font) { return QFontMetrics(font).height(); }
+int TForm::ScreenTextHeight() const { return TextHeightOf(font()); }
 
 int TForm::ScreenPixelsPerInch() {
   const QScreen* screen = QGuiApplication::primaryScreen();

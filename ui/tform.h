@@ -1,7 +1,7 @@
 // The window kind every form of the program derives from: a top-level window
 // whose client area scrolls when it is smaller than what the controls
 // occupy. A form's class adds the fields its layout fills by name and the
-// handlers it binds by name, and builds itself with FormLoader.
+// handlers it binds by name, and builds itself with FormBuilder.
 #pragma once
 
 #include <QColor>
@@ -48,10 +48,7 @@ class TForm : public QWidget {
 
   // The height of "0" in the window's font as measured on this screen; the
   // stored TextHeight is what it was on the screen the layout was made on.
-  int ScreenTextHeight() const { return TextHeightOf(font()); }
-
-  // The height of the text "0" in `font`: the font's full line height.
-  static int TextHeightOf(const QFont& font);
+  int ScreenTextHeight() const;
 
   // The client area the controls live on, inside the scrolling view.
   QWidget* ClientArea() const { return client_; }

@@ -6,14 +6,14 @@
 #include <string_view>
 
 #include "calc/breaking_load.h"
-#include "ui/form_loader.h"
+#include "ui/form_builder.h"
 
 TForm1* Form1 = nullptr;
 
 TForm1::TForm1(QObject* owner) : TForm1(owner, ScreenPixelsPerInch()) {}
 
 TForm1::TForm1(QObject* owner, int screen_ppi) : TForm(owner) {
-  FormLoader::Load(*this, screen_ppi);
+  FormBuilder::Load(*this, screen_ppi);
 }
 
 void TForm1::Button1Click(QObject* /*Sender*/) {
@@ -23,8 +23,12 @@ void TForm1::Button1Click(QObject* /*Sender*/) {
   const QByteArray stress = Edit4->text().toUtf8();
   const std::string load = CalculateBreakingLoad(
       std::string_view(span.constData(), static_cast<std::size_t>(span.size())),
-      std::string_view(width.constData(), static_cast<std::size_t>(width.size())),
-      std::string_view(height.constData(), static_cast<std::size_t>(height.size())),
-      std::string_view(stress.constData(), static_cast<std::size_t>(stress.size())));
-  Edit5->setText(QString::fromUtf8(load.data(), static_cast<qsizetype>(load.size())));
+      std::string_view(width.constData(),
+                       static_cast<std::size_t>(width.size())),
+      std::string_view(height.constData(),
+                       static_cast<std::size_t>(height.size())),
+      std::string_view(stress.constData(),
+                       static_cast<std::size_t>(stress.size())));
+  Edit5->setText(
+      QString::fromUtf8(load.data(), static_cast<qsizetype>(load.size())));
 }

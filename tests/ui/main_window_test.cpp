@@ -2,6 +2,7 @@
 // them, focus and keys, the picture under the button, resizing, scaling, and
 // the calculate command wired to its fields.
 #include <QAccessible>
+#include <QFile>
 #include <QFontInfo>
 #include <QMenu>
 #include <QScrollArea>
@@ -13,6 +14,8 @@
 
 #include "box_watcher.h"
 #include "ui/application.h"
+#include "ui/designed_palette.h"
+#include "ui/layout_document.h"
 #include "ui/tform1.h"
 #include "ui_test_main.h"
 
@@ -24,10 +27,39 @@ QString FocusName() {
 }
 
 QWidget* Control(TForm1& form, const QString& name) {
-  return form.ClientArea()->findChild<QWidget*>(name, Qt::FindDirectChildrenOnly);
+  return form.ClientArea()->findChild<QWidget*>(name,
+                                                Qt::FindDirectChildrenOnly);
+}
+
+// The program's layout, as its reader gives it.
+const LayoutDocument& Layout() {
+  static const LayoutDocument document = [] {
+    QFile file(QStringLiteral(":/TFORM1"));
+    if (!file.open(QIODevice::ReadOnly)) qFatal("no layout resource");
+    LayoutReading reading = ReadLayoutDocument(file.readAll());
+    if (!reading.Ok()) qFatal("%s", qPrintable(reading.faults.first().Text()));
+    return reading.document;
+  }();
+  return document;
+}
+
+// What a colour the layout names is: a fixed colour is itself; a system
+// colour is the light palette's the fixed ones were chosen against.
+QColor ExpectedColour(const LayoutColor& colour) {
+  if (!colour.system) return QColor(QRgb(0xFF000000u | colour.rgb));
+  const QPalette palette = DesignedPalette();
+  if (colour.name == QLatin1String("clWindowText"))
+    return palette.color(QPalette::WindowText);
+  if (colour.name == QLatin1String("clBtnText"))
+    return palette.color(QPalette::ButtonText);
+  if (colour.name == QLatin1String("clWindow"))
+    return palette.color(QPalette::Base);
+  return palette.color(QPalette::Button);
 }
 
 }  // namespace
+
+Q_DECLARE_METATYPE(FontRecord)
 
 class MainWindowTest : public QObject {
   Q_OBJECT
@@ -66,9 +98,10 @@ class MainWindowTest : public QObject {
   void tabOrder_data() {
     QTest::addColumn<bool>("backwards");
     QTest::addColumn<QStringList>("reached");
-    QTest::newRow("Tab") << false
-        << QStringList{"Edit2", "Edit3", "Edit4", "Edit5", "Button1", "Edit1"};
-    QTest::newRow("Shift+Tab") << true
+    QTest::newRow("Tab") << false << QStringList{"Edit2", "Edit3",   "Edit4",
+                                                 "Edit5", "Button1", "Edit1"};
+    QTest::newRow("Shift+Tab")
+        << true
         << QStringList{"Button1", "Edit5", "Edit4", "Edit3", "Edit2", "Edit1"};
   }
   void tabOrder() {
@@ -79,10 +112,12 @@ class MainWindowTest : public QObject {
                       backwards ? Qt::ShiftModifier : Qt::NoModifier);
       QVERIFY2(FocusName() == reached[i],
                qPrintable(QStringLiteral("press %1: focus on %2, expected %3")
-                              .arg(i + 1).arg(FocusName(), reached[i])));
+                              .arg(i + 1)
+                              .arg(FocusName(), reached[i])));
       if (auto* edit = qobject_cast<TEdit*>(QApplication::focusWidget()))
         QVERIFY2(edit->selectedText() == edit->text(),
-                 qPrintable(edit->objectName() + QStringLiteral(": not all selected")));
+                 qPrintable(edit->objectName() +
+                            QStringLiteral(": not all selected")));
     }
   }
 
@@ -104,7 +139,8 @@ class MainWindowTest : public QObject {
     auto* edit = qobject_cast<TEdit*>(QApplication::focusWidget());
     QVERIFY(edit);
     QCOMPARE(edit->selectedText(), edit->text());
-    QVERIFY2(!form_->Button1->isDefault(), "the default look stays after the focus left");
+    QVERIFY2(!form_->Button1->isDefault(),
+             "the default look stays after the focus left");
   }
 
   void keys_data() {
@@ -113,16 +149,26 @@ class MainWindowTest : public QObject {
     QTest::addColumn<int>("modifiers");
     QTest::addColumn<int>("clicks");
     const int none = Qt::NoModifier;
-    QTest::newRow("Enter in Edit1") << "Edit1" << int(Qt::Key_Return) << none << 0;
-    QTest::newRow("keypad Enter in Edit4") << "Edit4" << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << 0;
-    QTest::newRow("Enter in Edit5") << "Edit5" << int(Qt::Key_Return) << none << 0;
-    QTest::newRow("Escape in Edit2") << "Edit2" << int(Qt::Key_Escape) << none << 0;
-    QTest::newRow("Ctrl+Tab in Edit1") << "Edit1" << int(Qt::Key_Tab) << int(Qt::ControlModifier) << 0;
-    QTest::newRow("Alt+Tab in Edit3") << "Edit3" << int(Qt::Key_Tab) << int(Qt::AltModifier) << 0;
-    QTest::newRow("Enter on Button1") << "Button1" << int(Qt::Key_Return) << none << 1;
-    QTest::newRow("keypad Enter on Button1") << "Button1" << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << 1;
-    QTest::newRow("Space on Button1") << "Button1" << int(Qt::Key_Space) << none << 1;
-    QTest::newRow("Escape on Button1") << "Button1" << int(Qt::Key_Escape) << none << 0;
+    QTest::newRow("Enter in Edit1")
+        << "Edit1" << int(Qt::Key_Return) << none << 0;
+    QTest::newRow("keypad Enter in Edit4")
+        << "Edit4" << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << 0;
+    QTest::newRow("Enter in Edit5")
+        << "Edit5" << int(Qt::Key_Return) << none << 0;
+    QTest::newRow("Escape in Edit2")
+        << "Edit2" << int(Qt::Key_Escape) << none << 0;
+    QTest::newRow("Ctrl+Tab in Edit1")
+        << "Edit1" << int(Qt::Key_Tab) << int(Qt::ControlModifier) << 0;
+    QTest::newRow("Alt+Tab in Edit3")
+        << "Edit3" << int(Qt::Key_Tab) << int(Qt::AltModifier) << 0;
+    QTest::newRow("Enter on Button1")
+        << "Button1" << int(Qt::Key_Return) << none << 1;
+    QTest::newRow("keypad Enter on Button1")
+        << "Button1" << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << 1;
+    QTest::newRow("Space on Button1")
+        << "Button1" << int(Qt::Key_Space) << none << 1;
+    QTest::newRow("Escape on Button1")
+        << "Button1" << int(Qt::Key_Escape) << none << 0;
   }
   void keys() {
     QFETCH(QString, focus);
@@ -131,11 +177,13 @@ class MainWindowTest : public QObject {
     QFETCH(int, clicks);
     QSignalSpy spy(form_->Button1, &QPushButton::clicked);
     // Reached with Tab, as the user would.
-    while (FocusName() != focus) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    while (FocusName() != focus)
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key(key),
                     Qt::KeyboardModifiers(modifiers));
     QCOMPARE(spy.count(), clicks);
-    QCOMPARE(form_->Edit5->text(), clicks ? QStringLiteral("70,77 kgf") : QString());
+    QCOMPARE(form_->Edit5->text(),
+             clicks ? QStringLiteral("70,77 kgf") : QString());
     QVERIFY2(form_->isVisible(), "the key closed the window");
     QCOMPARE(FocusName(), focus);
   }
@@ -173,7 +221,8 @@ class MainWindowTest : public QObject {
     form_->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form_.get()));
     QCOMPARE(FocusName(), QStringLiteral("Edit2"));
-    QVERIFY2(!form_->Edit2->hasSelectedText(), "re-activation selected the text");
+    QVERIFY2(!form_->Edit2->hasSelectedText(),
+             "re-activation selected the text");
   }
 
   void buttonCoversTheTopOfThePicture() {
@@ -196,20 +245,24 @@ class MainWindowTest : public QObject {
     QVERIFY2(dark_in_picture > 20, "the picture has no lettering at the top");
     // ...and the window shows the button there, not the picture.
     QCOMPARE(dark_on_screen, dark_in_picture);
-    const QImage face = form_->Button1->grab().toImage().convertToFormat(window.format());
+    const QImage face =
+        form_->Button1->grab().toImage().convertToFormat(window.format());
     // Inside its rounded edge (where the picture may shine through the
     // corners) the button is drawn exactly as it draws itself.
-    const QRect inside = QRect(QPoint(0, 0), button.size()).adjusted(2, 2, -2, -2);
+    const QRect inside =
+        QRect(QPoint(0, 0), button.size()).adjusted(2, 2, -2, -2);
     int differing = 0;
     for (int y = inside.top(); y <= inside.bottom(); ++y)
       for (int x = inside.left(); x <= inside.right(); ++x)
-        if (window.pixel(button.topLeft() + QPoint(x, y)) != face.pixel(x, y)) ++differing;
+        if (window.pixel(button.topLeft() + QPoint(x, y)) != face.pixel(x, y))
+          ++differing;
     QCOMPARE(differing, 0);
     // Below the button the picture shows as it is: the arrow comes out of
     // the button's lower edge.
     for (int y = 25; y < 40; ++y)
       for (int x = 90; x <= 115; ++x)
-        QCOMPARE(window.pixel(image.left() + x, image.top() + y), picture.pixel(x, y));
+        QCOMPARE(window.pixel(image.left() + x, image.top() + y),
+                 picture.pixel(x, y));
   }
 
   void pictureAtNaturalSizeWithBackgroundStrips() {
@@ -218,20 +271,22 @@ class MainWindowTest : public QObject {
     const QImage window = form_->ClientArea()->grab().toImage();
     const QRect image = form_->Image1->geometry();
     const QColor background = form_->Color();
-    for (const QPoint& strip : {QPoint(206, 100), QPoint(208, 0), QPoint(100, 230),
-                                QPoint(208, 232)})
+    for (const QPoint& strip :
+         {QPoint(206, 100), QPoint(208, 0), QPoint(100, 230), QPoint(208, 232)})
       QCOMPARE(QColor(window.pixel(image.topLeft() + strip)), background);
     // Elsewhere the picture shows pixel for pixel.
     const QImage picture = form_->Image1->pixmap().toImage();
     for (int y = 120; y < 130; ++y)
       for (int x = 0; x < 205; ++x)
-        QCOMPARE(window.pixel(image.left() + x, image.top() + y), picture.pixel(x, y));
+        QCOMPARE(window.pixel(image.left() + x, image.top() + y),
+                 picture.pixel(x, y));
   }
 
   void narrowWindowScrolls() {
     QList<QRect> before;
     const QList<QWidget*> controls =
-        form_->ClientArea()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+        form_->ClientArea()->findChildren<QWidget*>(QString(),
+                                                    Qt::FindDirectChildrenOnly);
     QCOMPARE(controls.size(), 21);
     for (QWidget* control : controls) before.append(control->geometry());
     QScrollArea* scroll = form_->ScrollBox();
@@ -241,13 +296,15 @@ class MainWindowTest : public QObject {
     QTRY_VERIFY(scroll->horizontalScrollBar()->isVisible());
     for (int i = 0; i < controls.size(); ++i)
       QVERIFY2(controls[i]->geometry() == before[i],
-               qPrintable(controls[i]->objectName() + QStringLiteral(" moved or shrank")));
+               qPrintable(controls[i]->objectName() +
+                          QStringLiteral(" moved or shrank")));
     // Tabbing to the button, right of the view, scrolls it in.
     while (FocusName() != QStringLiteral("Button1"))
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QVERIFY(scroll->horizontalScrollBar()->value() > 0);
     const QRect shown(-form_->ClientArea()->pos(), scroll->viewport()->size());
-    QVERIFY2(shown.contains(form_->Button1->geometry()), "Button1 not scrolled into view");
+    QVERIFY2(shown.contains(form_->Button1->geometry()),
+             "Button1 not scrolled into view");
     // A larger window shows more background, no scroll bars.
     form_->resize(800, 500);
     QTRY_VERIFY(!scroll->horizontalScrollBar()->isVisible());
@@ -260,10 +317,14 @@ class MainWindowTest : public QObject {
     QTest::addColumn<bool>("backwards");
     QTest::addColumn<QString>("to");
     QTest::addColumn<QPoint>("scrolledTo");  // where the view starts
-    QTest::newRow("Shift+Tab to Edit1") << "Edit2" << true << "Edit1" << QPoint(10000, 10000);
-    QTest::newRow("Tab to Edit4") << "Edit3" << false << "Edit4" << QPoint(10000, 10000);
-    QTest::newRow("Tab to Button1") << "Edit5" << false << "Button1" << QPoint(0, 10000);
-    QTest::newRow("Tab back to Edit1") << "Button1" << false << "Edit1" << QPoint(10000, 10000);
+    QTest::newRow("Shift+Tab to Edit1")
+        << "Edit2" << true << "Edit1" << QPoint(10000, 10000);
+    QTest::newRow("Tab to Edit4")
+        << "Edit3" << false << "Edit4" << QPoint(10000, 10000);
+    QTest::newRow("Tab to Button1")
+        << "Edit5" << false << "Button1" << QPoint(0, 10000);
+    QTest::newRow("Tab back to Edit1")
+        << "Button1" << false << "Edit1" << QPoint(10000, 10000);
   }
   void focusShowsTheWholeControl() {
     QFETCH(QString, from);
@@ -281,11 +342,20 @@ class MainWindowTest : public QObject {
                     backwards ? Qt::ShiftModifier : Qt::NoModifier);
     QCOMPARE(FocusName(), to);
     const QRect shown(-form_->ClientArea()->pos(), scroll->viewport()->size());
-    QVERIFY2(shown.contains(Control(*form_, to)->geometry()),
-             qPrintable(QStringLiteral("%1 at (%2,%3) %4x%5 not wholly in the view at (%6,%7) %8x%9")
-                            .arg(to).arg(Control(*form_, to)->x()).arg(Control(*form_, to)->y())
-                            .arg(Control(*form_, to)->width()).arg(Control(*form_, to)->height())
-                            .arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height())));
+    QVERIFY2(
+        shown.contains(Control(*form_, to)->geometry()),
+        qPrintable(
+            QStringLiteral(
+                "%1 at (%2,%3) %4x%5 not wholly in the view at (%6,%7) %8x%9")
+                .arg(to)
+                .arg(Control(*form_, to)->x())
+                .arg(Control(*form_, to)->y())
+                .arg(Control(*form_, to)->width())
+                .arg(Control(*form_, to)->height())
+                .arg(shown.x())
+                .arg(shown.y())
+                .arg(shown.width())
+                .arg(shown.height())));
   }
 
   // Keys the focused control does not use leave the view where it is.
@@ -311,56 +381,64 @@ class MainWindowTest : public QObject {
                         scroll->verticalScrollBar()->value());
     QTest::keyClick(control, Qt::Key(key));
     QCOMPARE(FocusName(), name);
-    QCOMPARE(QPoint(scroll->horizontalScrollBar()->value(), scroll->verticalScrollBar()->value()),
+    QCOMPARE(QPoint(scroll->horizontalScrollBar()->value(),
+                    scroll->verticalScrollBar()->value()),
              before);
   }
 
   // Measured with the faces' hinted whole-pixel advances and no kerning, the
-  // labels take the widths the layout stores. Label2 is our own byline;
-  // Label1 (24 px) stays 5 px short: Liberation Serif's hinting at that size
-  // gives some of its letters narrower advances than the layout's face did.
+  // labels take the widths the layout stores. Label2 is our own byline,
+  // measured nowhere else; Label1 (24 px) stays 5 px short: Liberation
+  // Serif's hinting at that size gives some of its letters narrower advances
+  // than the layout's face did.
   void labelsTakeTheStoredWidths_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("stored");
     QTest::addColumn<int>("tolerance");
-    const struct {
-      const char* name;
-      int width, tolerance;
-    } rows[] = {
-        {"Label1", 577, 5},  {"Label3", 346, 1},  {"Label4", 8, 1},    {"Label5", 89, 1},
-        {"Label6", 89, 1},   {"Label7", 101, 1},  {"Label8", 192, 1},  {"Label9", 168, 1},
-        {"Label10", 157, 1}, {"Label11", 181, 1}, {"Label12", 143, 1}, {"Label13", 387, 1},
-        {"Label14", 599, 1},
-    };
-    for (const auto& row : rows)
-      QTest::newRow(row.name) << QString::fromLatin1(row.name) << row.width << row.tolerance;
+    for (const ControlRecord& control : Layout().controls) {
+      if (control.kind != ControlKind::kLabel ||
+          control.name == QLatin1String("Label2"))
+        continue;
+      const int tolerance = control.name == QLatin1String("Label1") ? 5 : 1;
+      QTest::newRow(qPrintable(control.name))
+          << control.name << control.bounds.width() << tolerance;
+    }
   }
   void labelsTakeTheStoredWidths() {
     QFETCH(QString, name);
     QFETCH(int, stored);
     QFETCH(int, tolerance);
-    if (QFontInfo(form_->Label3->font()).family() != QStringLiteral("Liberation Serif"))
-      QSKIP("Times New Roman is not drawn as Liberation Serif here");
+    // The window's faces are a dependency of the program (fonts-liberation).
+    QCOMPARE(QFontInfo(form_->Label3->font()).family(),
+             QStringLiteral("Liberation Serif"));
     const int width = Control(*form_, name)->width();
     QVERIFY2(qAbs(width - stored) <= tolerance,
-             qPrintable(QStringLiteral("%1 is %2 wide, stored %3").arg(name).arg(width).arg(stored)));
+             qPrintable(QStringLiteral("%1 is %2 wide, stored %3")
+                            .arg(name)
+                            .arg(width)
+                            .arg(stored)));
   }
 
   void unitReadsAsOne() {
     // "kgf/cm" ends where the exponent begins: kgf/cm².
-    const int gap = form_->Label4->x() - (form_->Label3->x() + form_->Label3->width());
-    QVERIFY2(gap >= 0 && gap <= 2, qPrintable(QStringLiteral("gap of %1 px").arg(gap)));
+    const int gap =
+        form_->Label4->x() - (form_->Label3->x() + form_->Label3->width());
+    QVERIFY2(gap >= 0 && gap <= 2,
+             qPrintable(QStringLiteral("gap of %1 px").arg(gap)));
   }
 
   void editMenuInTheUsersLanguage() {
     // The tests run under pt_BR.UTF-8.
-    const std::unique_ptr<QMenu> menu(form_->Edit1->createStandardContextMenu());
+    const std::unique_ptr<QMenu> menu(
+        form_->Edit1->createStandardContextMenu());
     QStringList texts;
     for (QAction* action : menu->actions())
       if (!action->isSeparator())
-        texts << action->text().remove(QLatin1Char('&')).section(QLatin1Char('\t'), 0, 0);
-    QCOMPARE(texts, (QStringList{"Desfazer", "Refazer", "Recortar", "Copiar", "Colar",
-                                 "Excluir", "Selecionar tudo"}));
+        texts << action->text()
+                     .remove(QLatin1Char('&'))
+                     .section(QLatin1Char('\t'), 0, 0);
+    QCOMPARE(texts, (QStringList{"Desfazer", "Refazer", "Recortar", "Copiar",
+                                 "Colar", "Excluir", "Selecionar tudo"}));
   }
 
   void sharpPictureForHighDensity_data() {
@@ -383,25 +461,9 @@ class MainWindowTest : public QObject {
   void storedGeometryAtTextHeight13_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QRect>("stored");
-    const struct {
-      const char* name;
-      int left, top, width, height;
-    } rows[] = {
-        {"Label1", 32, 8, 577, 26},   {"Label2", 160, 37, 322, 17},
-        {"Label3", 16, 64, 346, 22},  {"Label4", 363, 64, 8, 13},
-        {"Label5", 16, 88, 89, 19},   {"Label6", 144, 88, 89, 19},
-        {"Label7", 264, 88, 101, 19}, {"Label8", 8, 133, 192, 17},
-        {"Label9", 8, 168, 168, 17},  {"Label10", 9, 203, 157, 17},
-        {"Label11", 8, 240, 181, 17}, {"Label12", 261, 168, 143, 22},
-        {"Label13", 10, 275, 387, 22}, {"Image1", 416, 64, 209, 233},
-        {"Label14", 8, 304, 599, 19}, {"Edit1", 208, 133, 41, 23},
-        {"Edit2", 208, 168, 41, 23},  {"Edit3", 207, 203, 41, 23},
-        {"Edit4", 197, 240, 52, 23},  {"Edit5", 285, 197, 97, 30},
-        {"Button1", 445, 64, 151, 25},
-    };
-    for (const auto& row : rows)
-      QTest::newRow(row.name) << QString::fromLatin1(row.name)
-                              << QRect(row.left, row.top, row.width, row.height);
+    QCOMPARE(Layout().controls.size(), std::size_t(21));
+    for (const ControlRecord& control : Layout().controls)
+      QTest::newRow(qPrintable(control.name)) << control.name << control.bounds;
   }
   void storedGeometryAtTextHeight13() {
     QFETCH(QString, name);
@@ -420,49 +482,46 @@ class MainWindowTest : public QObject {
     QVERIFY2(qAbs(control->width() - stored.width()) <= width_slack &&
                  qAbs(control->height() - stored.height()) <= height_slack,
              qPrintable(QStringLiteral("%1 is %2x%3, stored %4x%5")
-                            .arg(name).arg(control->width()).arg(control->height())
-                            .arg(stored.width()).arg(stored.height())));
+                            .arg(name)
+                            .arg(control->width())
+                            .arg(control->height())
+                            .arg(stored.width())
+                            .arg(stored.height())));
   }
 
   void fontsAndColours_data() {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<int>("pixels");
-    QTest::addColumn<bool>("serif");
-    QTest::addColumn<QColor>("colour");
-    const QColor blue(0, 0, 255), red(255, 0, 0), black(0, 0, 0);
-    const QColor text = QApplication::palette().color(QPalette::WindowText);
-    QTest::newRow("Label1") << "Label1" << 24 << true << blue;
-    QTest::newRow("Label3") << "Label3" << 19 << true << black;
-    QTest::newRow("Label4") << "Label4" << 11 << false << text;
-    QTest::newRow("Label5") << "Label5" << 16 << true << red;
-    QTest::newRow("Label8") << "Label8" << 15 << true << text;
-    QTest::newRow("Label12") << "Label12" << 19 << true << blue;
-    QTest::newRow("Label13") << "Label13" << 19 << true << red;
-    QTest::newRow("Label14") << "Label14" << 16 << true << blue;
-    QTest::newRow("Edit1") << "Edit1" << 13 << true << text;
-    QTest::newRow("Edit5") << "Edit5" << 19 << true << blue;
-    QTest::newRow("Button1") << "Button1" << 19 << true << text;
+    QTest::addColumn<FontRecord>("font");
+    for (const ControlRecord& control : Layout().controls)
+      if (control.font)
+        QTest::newRow(qPrintable(control.name))
+            << control.name << *control.font;
   }
   void fontsAndColours() {
     QFETCH(QString, name);
-    QFETCH(int, pixels);
-    QFETCH(bool, serif);
-    QFETCH(QColor, colour);
+    QFETCH(FontRecord, font);
     QWidget* control = Control(*form_, name);
     QVERIFY(control);
-    QCOMPARE(control->font().pixelSize(), pixels);
-    QVERIFY(control->font().bold());
+    QCOMPARE(control->font().pixelSize(), font.height);
+    QCOMPARE(control->font().bold(), font.bold);
+    QCOMPARE(control->font().italic(), font.italic);
     const QString family = QFontInfo(control->font()).family();
     // Times New Roman's metric twin; the window's own face for MS Sans Serif.
-    QCOMPARE(family, serif ? QStringLiteral("Liberation Serif")
-                           : QFontInfo(form_->font()).family());
-    QCOMPARE(control->palette().color(control->foregroundRole()), colour);
+    if (font.face == QLatin1String("Times New Roman"))
+      QCOMPARE(family, QStringLiteral("Liberation Serif"));
+    else if (font.face == Layout().window.font.face)
+      QCOMPARE(family, QFontInfo(form_->font()).family());
+    else
+      QFAIL(qPrintable(
+          QStringLiteral("%1: no face expected for %2").arg(name, font.face)));
+    QCOMPARE(control->palette().color(control->foregroundRole()),
+             ExpectedColour(font.color));
   }
 
   void labelsPaintTheWindowColour() {
     const QImage window = form_->ClientArea()->grab().toImage();
     const QColor background = form_->Color();
-    QCOMPARE(background, QApplication::palette().color(QPalette::Button));
+    QCOMPARE(background, DesignedPalette().color(QPalette::Button));
     // The last pixel column of a label lies past its text's ink.
     for (TLabel* label : {form_->Label1, form_->Label2, form_->Label13}) {
       QCOMPARE(label->autoFillBackground(), true);
@@ -493,11 +552,15 @@ class MainWindowTest : public QObject {
     const auto near = [](int actual, int stored, int slack) {
       return qAbs(actual - stored * 16 / 13) <= slack * 16 / 13 + 1;
     };
-    QVERIFY2(near(scaled->Label1->width(), 577, 25) && near(scaled->Label1->height(), 26, 3),
-             qPrintable(QStringLiteral("Label1 is %1x%2").arg(scaled->Label1->width())
+    QVERIFY2(near(scaled->Label1->width(), 577, 25) &&
+                 near(scaled->Label1->height(), 26, 3),
+             qPrintable(QStringLiteral("Label1 is %1x%2")
+                            .arg(scaled->Label1->width())
                             .arg(scaled->Label1->height())));
-    QVERIFY2(near(scaled->Edit5->height(), 30, 1),
-             qPrintable(QStringLiteral("Edit5 is %1 high").arg(scaled->Edit5->height())));
+    QVERIFY2(
+        near(scaled->Edit5->height(), 30, 1),
+        qPrintable(
+            QStringLiteral("Edit5 is %1 high").arg(scaled->Edit5->height())));
     scaled->show();
     QVERIFY(QTest::qWaitForWindowExposed(scaled.get()));
     QCOMPARE(scaled->frameGeometry().size(), QSize(643, 353));
@@ -508,12 +571,17 @@ class MainWindowTest : public QObject {
   void accessibleNames_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("spoken");
-    QTest::newRow("Edit1") << "Edit1" << QString::fromUtf8("Distância entre apoios em cm");
-    QTest::newRow("Edit2") << "Edit2" << QString::fromUtf8("Largura do sarrafo em cm");
-    QTest::newRow("Edit3") << "Edit3" << QString::fromUtf8("Altura do sarrafo em cm");
-    QTest::newRow("Edit4") << "Edit4" << QString::fromUtf8("Tensão de tração do sarrafo");
+    QTest::newRow("Edit1") << "Edit1"
+                           << QString::fromUtf8("Distância entre apoios em cm");
+    QTest::newRow("Edit2") << "Edit2"
+                           << QString::fromUtf8("Largura do sarrafo em cm");
+    QTest::newRow("Edit3") << "Edit3"
+                           << QString::fromUtf8("Altura do sarrafo em cm");
+    QTest::newRow("Edit4") << "Edit4"
+                           << QString::fromUtf8("Tensão de tração do sarrafo");
     QTest::newRow("Edit5") << "Edit5" << QString::fromUtf8("Carga de ruptura");
-    QTest::newRow("Button1") << "Button1" << QString::fromUtf8("Calcular a Carga");
+    QTest::newRow("Button1")
+        << "Button1" << QString::fromUtf8("Calcular a Carga");
   }
   void accessibleNames() {
     QFETCH(QString, name);
@@ -525,7 +593,8 @@ class MainWindowTest : public QObject {
   }
 
   void pictureIsDescribed() {
-    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(form_->Image1);
+    QAccessibleInterface* accessible =
+        QAccessible::queryAccessibleInterface(form_->Image1);
     QVERIFY(accessible);
     QVERIFY(!accessible->text(QAccessible::Name).isEmpty());
   }
@@ -537,8 +606,9 @@ class MainWindowTest : public QObject {
     QTest::addColumn<QStringList>("inputs");
     QTest::addColumn<QString>("result");  // empty: an error box
     QTest::addColumn<QString>("box");
-    QTest::newRow("start texts") << QStringList{"63,00", "1,90", "1,90", "975,00"}
-                                 << "70,77 kgf" << "";
+    QTest::newRow("start texts")
+        << QStringList{"63,00", "1,90", "1,90", "975,00"} << "70,77 kgf"
+        << "";
     QTest::newRow("span 0") << QStringList{"0", "1,90", "1,90", "975,00"} << ""
                             << "Floating point division by zero.";
   }

@@ -319,28 +319,36 @@ class ModalBoxTest : public QObject {
 
     QString platform;
     bool driven = false;
+    bool closed_with_the_window = false;
+    bool form_destroyed = false;
     int argc = 1;
     char* argv[] = {program_name, nullptr};
-    const int status =
-        RunEntryRoutine(argc, argv, [&](TApplication& application) -> TForm1* {
-          platform = QGuiApplication::platformName();
-          if (!IsWindowSystem(platform)) return nullptr;
-          auto* form = new TForm1(&application);
-          QTimer::singleShot(0, form, [form, &driven] {
-            auto close = qScopeGuard([form] { form->close(); });
-            Drive(*form);
-            driven = true;
-          });
-          return form;
-        });
+    RunEntryRoutine(argc, argv, [&](TApplication& application) -> TForm1* {
+      platform = QGuiApplication::platformName();
+      if (!IsWindowSystem(platform)) return nullptr;
+      auto* form = new TForm1(&application);
+      // The loop ends because the window closed, once the box is gone.
+      QObject::connect(&application, &QGuiApplication::lastWindowClosed,
+                       [&] { closed_with_the_window = true; });
+      QObject::connect(form, &QObject::destroyed,
+                       [&] { form_destroyed = true; });
+      QTimer::singleShot(0, form, [form, &driven] {
+        auto close = qScopeGuard([form] { form->close(); });
+        Drive(*form);
+        driven = true;
+      });
+      return form;
+    });
     if (!IsWindowSystem(platform))
       QSKIP(qPrintable(
           QStringLiteral("no window system to show the box on: Qt runs on "
                          "'%1', QT_QPA_PLATFORM asked for '%2' (no "
                          "compositor or X server reachable?)")
               .arg(platform, QString::fromLocal8Bit(asked))));
-    QCOMPARE(status, 0);
     QVERIFY(driven);
+    QVERIFY(closed_with_the_window);
+    QVERIFY(form_destroyed);
+    QCOMPARE(QCoreApplication::instance(), nullptr);
   }
 };
 

@@ -115,8 +115,8 @@ class TextDensityTest : public QObject {
   void initTestCase() {
     form_ = std::make_unique<TForm1>(Application());
     Form1 = form_.get();
-    if (QFontInfo(form_->Label3->font()).family() != QStringLiteral("Liberation Serif"))
-      QSKIP("Times New Roman is not drawn as Liberation Serif here");
+    // The window's faces are a dependency of the program (fonts-liberation).
+    QCOMPARE(QFontInfo(form_->Label3->font()).family(), QStringLiteral("Liberation Serif"));
   }
   void cleanupTestCase() {
     Form1 = nullptr;
