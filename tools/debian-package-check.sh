@@ -11,11 +11,12 @@
 #      their reasons, are printed);
 #   3. `autopkgtest` on the .changes with the null runner: debian/tests run
 #      against the installed package;
-#   4. unless --no-cross: the cross builds `dpkg-buildpackage -a arm64
-#      -Pcross,nocheck` and the same for armhf, each after `apt-get build-dep
-#      -a ARCH -Pcross,nocheck ./`, and a look at what they built.
+#   4. the cross builds `dpkg-buildpackage -a ARCH -Pcross,nocheck` for
+#      each ARCH in CROSS (default "arm64 armhf"; CROSS= for none), each
+#      after `apt-get build-dep -a ARCH -Pcross,nocheck ./`, and a look at
+#      what they built.
 #
-#   tools/debian-package-check.sh [--no-cross] [ROOT]
+#   tools/debian-package-check.sh [ROOT]
 #        (as root; SUITE=trixie|bookworm picks the release, trixie by
 #        default; ROOT defaults to a new temporary folder, removed at the end
 #        unless KEEP_ROOT=1; OUT=DIR keeps the packages built)
@@ -30,11 +31,7 @@ source "$repo/tools/debian-root.sh"
 # shellcheck source=tools/packages.sh
 source "$repo/tools/packages.sh"
 
-cross=1
-if [[ ${1:-} == --no-cross ]]; then
-  cross=0
-  shift
-fi
+read -r -a cross_archs <<<"${CROSS-arm64 armhf}"
 suite=${SUITE:-trixie}
 case $suite in bookworm | trixie) ;; *) fail "SUITE is bookworm or trixie, not '$suite'" ;; esac
 
@@ -106,8 +103,8 @@ if [[ -n ${OUT:-} ]]; then
   cp "$rootdir"/pkg/freijo*_"$version"* "$OUT"/
 fi
 
-if [[ $cross -eq 1 ]]; then
-  for arch in arm64 armhf; do
+if ((${#cross_archs[@]})); then
+  for arch in "${cross_archs[@]}"; do
     echo "== cross build for $arch: dpkg-buildpackage -a $arch -Pcross,nocheck"
     in_root dpkg --add-architecture "$arch"
     apt_in_root update >/dev/null
@@ -127,6 +124,7 @@ if [[ $cross -eq 1 ]]; then
     case $arch in
       arm64) [[ $said == *"ARM aarch64"* ]] ;;
       armhf) [[ $said == *"ARM, EABI5"* ]] ;;
+      *) [[ $said == ELF* ]] ;;
     esac || fail "the $arch package's program is not built for $arch"
     echo "   Depends: $(in_root dpkg-deb -f "/pkg/freijo_${version}_${arch}.deb" Depends)"
     [[ -n ${OUT:-} ]] && cp "$deb" "$rootdir/pkg/freijo-dbgsym_${version}_${arch}.deb" "$OUT"/
