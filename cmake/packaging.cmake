@@ -41,5 +41,6 @@ install(FILES ${PROJECT_SOURCE_DIR}/man/man1/freijo.1
 install(FILES ${PROJECT_SOURCE_DIR}/man/pt_BR/man1/freijo.1
   DESTINATION ${CMAKE_INSTALL_MANDIR}/pt_BR/man1)
 
-# The Debian package is built from this install by tools/build-deb.sh, with
-# Debian's own tools and packaging/debian/.
+# The Debian package (debian/) packs this install as it is: debhelper's
+# CMake build system runs it, dh_compress compresses the manual pages and
+# dh_installdocs puts debian/copyright in the place of the licence above.

@@ -1,22 +1,20 @@
 #!/usr/bin/env bash
-# Builds the Debian package users install, for the release this runs on
-# (Debian 12 or 13), and writes it to OUTDIR:
+# Builds the Debian packages from the source package in debian/ with
+# dpkg-buildpackage, for the release this runs on (Debian 12 or 13), and
+# puts them in OUTDIR:
 #
-#   tools/build-deb.sh OUTDIR        ->  OUTDIR/freijo_<version>_<arch>.deb
+#   tools/build-deb.sh OUTDIR
+#     ->  OUTDIR/freijo_<version>_<arch>.deb, freijo-dbgsym_..._<arch>.deb,
+#         freijo_<version>.dsc and .tar.xz, the .buildinfo and the .changes
 #
-# The program comes from the hardened release configuration (preset
-# release, build/release). The package is put together as Debian's own
-# tools would: `cmake --install` into a staging tree, the program stripped
-# of its debug information and notes (as dh_strip does), the manual pages
-# and the Debian changelog compressed without names or times (dh_compress),
-# dependencies from dpkg-shlibdeps, the control file from dpkg-gencontrol
-# with packaging/debian/control and changelog, and dpkg-deb to pack it.
-#
-# The same commit gives the same bytes: every time stamp is
-# SOURCE_DATE_EPOCH (the last commit's time, or the changelog's date outside
-# a git checkout), owners are root, modes are set explicitly whatever the
-# umask, and the compiler maps the source folder away
-# (tools/check-reproducible.sh compares two builds).
+# What it adds to `dpkg-buildpackage -us -uc` run in the tree itself: the
+# packaging tools and the Build-Depends are installed when missing (as root,
+# or through sudo), and the build runs in a copy of the tree as committed
+# plus what is changed in it, in a temporary folder (TMPDIR), so that the
+# working tree's build/ folders stay out of the source package and
+# debian/rules clean touches nothing of the working tree.
+# DEB_BUILD_OPTIONS and DEB_BUILD_PROFILES are passed on (nocheck: the unit
+# tests are neither built nor run).
 set -euo pipefail
 
 if [[ $# -ne 1 ]]; then
@@ -28,76 +26,38 @@ mkdir -p "$1"
 out=$(cd "$1" && pwd)
 
 fail() { echo "build-deb: $*" >&2; exit 1; }
-# What is missing is installed (as root, or through sudo).
+# shellcheck source=tools/packages.sh
 source "$root/tools/packages.sh"
-freijo_install_packages deb || fail "could not install the build tools"
-
-# Sorting and tool messages in one language; the time zone and umask are
-# left as they come (tools/check-reproducible.sh varies them).
-export LC_ALL=C
-if [[ -z ${SOURCE_DATE_EPOCH:-} ]]; then
-  if git -C "$root" rev-parse --git-dir >/dev/null 2>&1; then
-    SOURCE_DATE_EPOCH=$(git -C "$root" log -1 --format=%ct)
-  else
-    SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l "$root/packaging/debian/changelog" -STimestamp)
-  fi
+freijo_install_packages deb || fail "could not install dpkg-dev and debhelper"
+if ! (cd "$root" && dpkg-checkbuilddeps >/dev/null 2>&1); then
+  as_root=()
+  [[ $(id -u) -eq 0 ]] || as_root=(sudo)
+  echo "== build-deb: apt-get build-dep (the Build-Depends in debian/control)"
+  (cd "$root" && "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+    apt-get build-dep -y -q --no-install-recommends ./ >/dev/null) ||
+    fail "apt-get build-dep ./ failed"
 fi
-export SOURCE_DATE_EPOCH
 
-build="$root/build/release"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+src=$work/freijo
+mkdir "$src"
+if git -C "$root" rev-parse --git-dir >/dev/null 2>&1; then
+  (cd "$root" && git ls-files -z --cached --others --exclude-standard |
+    while IFS= read -r -d '' f; do [[ -e $f ]] && printf '%s\0' "$f"; done |
+    tar --null -T - -cf -) | tar -C "$src" -xf -
+else
+  tar -C "$root" --exclude=./build --exclude='./obj-*' -cf - . | tar -C "$src" -xf -
+fi
 
-# The package's version is the program's, with the Debian revision added.
-deb_version=$(dpkg-parsechangelog -l "$root/packaging/debian/changelog" -SVersion)
+echo "== build-deb: dpkg-buildpackage -us -uc in $src"
+(cd "$src" && dpkg-buildpackage -us -uc -j"$(nproc)") >"$work/build.log" 2>&1 ||
+  { tail -n 60 "$work/build.log" >&2; fail "dpkg-buildpackage failed (log above)"; }
+grep -E 'tests passed, ' "$work/build.log" | tail -n 1 | sed 's/^ */   /' || true
 
-echo "== build-deb: the program (preset release, $build)"
-# Only the program: the tests and benchmarks are built and run by
-# tools/test.sh, and need packages the package does not.
-cmake --preset release -S "$root" -DFREIJO_BUILD_TESTS=OFF -DFREIJO_BUILD_BENCH=OFF \
-  >"$work/configure.log" 2>&1 ||
-  { cat "$work/configure.log" >&2; fail "configure failed"; }
-project_version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
-[[ ${deb_version%-*} == "$project_version" ]] ||
-  fail "packaging/debian/changelog is at $deb_version, the program at $project_version"
-cmake --build "$build" --target freijo -j"$(nproc)" >"$work/build.log" 2>&1 ||
-  { tail -n 40 "$work/build.log" >&2; fail "build failed"; }
-
-echo "== build-deb: staging"
-# dpkg-gencontrol and dpkg-shlibdeps work on a debian/ folder beside the
-# staging tree, as in a source package.
-pkg="$work/debian/freijo"
-mkdir -p "$pkg"
-cp "$root/packaging/debian/control" "$root/packaging/debian/changelog" "$work/debian/"
-DESTDIR="$pkg" cmake --install "$build" --prefix /usr >"$work/install.log" 2>&1 ||
-  { cat "$work/install.log" >&2; fail "cmake --install failed"; }
-
-strip --remove-section=.comment --remove-section=.note "$pkg/usr/bin/freijo"
-doc="$pkg/usr/share/doc/freijo"
-mkdir -p "$doc"
-gzip -9nc "$root/packaging/debian/changelog" >"$doc/changelog.Debian.gz"
-mkdir -p "$pkg/usr/share/lintian/overrides"
-cp "$root/packaging/debian/freijo.lintian-overrides" "$pkg/usr/share/lintian/overrides/freijo"
-while IFS= read -r -d '' page; do
-  gzip -9nf "$page"
-done < <(find "$pkg/usr/share/man" -type f -name '*.[1-9]' -print0)
-
-mkdir -p "$pkg/DEBIAN"
-(cd "$work" && dpkg-shlibdeps -Tdebian/freijo.substvars debian/freijo/usr/bin/freijo) ||
-  fail "dpkg-shlibdeps failed"
-(cd "$pkg" && find usr -type f -print0 | sort -z | xargs -0 md5sum >DEBIAN/md5sums)
-(cd "$work" && dpkg-gencontrol -pfreijo -Pdebian/freijo -Tdebian/freijo.substvars) ||
-  fail "dpkg-gencontrol failed"
-# Modes from the package's rules, not from whoever's umask checked out or
-# built the tree.
-find "$pkg" -type d -exec chmod 0755 {} +
-find "$pkg" -type f -exec chmod 0644 {} +
-chmod 0755 "$pkg/usr/bin/freijo"
-find "$pkg" -exec touch --no-dereference --date="@$SOURCE_DATE_EPOCH" {} +
-
-arch=$(sed -n 's/^Architecture: //p' "$pkg/DEBIAN/control")
-deb="$out/freijo_${deb_version}_${arch}.deb"
-dpkg-deb --root-owner-group -Zxz --build "$pkg" "$deb" >/dev/null ||
-  fail "dpkg-deb failed"
-echo "== build-deb: $deb"
-echo "   Depends: $(dpkg-deb -f "$deb" Depends)"
+rm -f "$out"/freijo_* "$out"/freijo-dbgsym_*
+cp "$work"/freijo_* "$work"/freijo-dbgsym_* "$out"/
+for f in "$out"/*.deb; do
+  echo "== build-deb: $f"
+done
+echo "   Depends: $(dpkg-deb -f "$(ls "$out"/freijo_*.deb)" Depends)"

@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
-# Checks the package users install, as built by tools/build-deb.sh on this
-# release:
+# Checks the packages users install, as built from debian/ by
+# dpkg-buildpackage (tools/build-deb.sh) on this release:
 #   1. the manual pages render without a warning from man or groff;
-#   2. the packaged program carries Debian's hardening features
-#      (tools/check-hardening.sh);
-#   3. lintian --pedantic reports no error and no warning (informational and
-#      pedantic tags, and the overrides in packaging/debian/ with their
-#      reasons, are printed, not failed).
+#   2. the program and its -dbgsym package are there, and the packaged
+#      program carries Debian's hardening features (tools/check-hardening.sh);
+#   3. lintian --pedantic on the .changes (source and binary packages)
+#      reports no error and no warning (informational and pedantic tags, and
+#      the overrides in debian/ with their reasons, are printed, not failed).
 #
-#   tools/check-deb.sh [OUTDIR]     (the package is left in OUTDIR if given)
+#   tools/check-deb.sh [DEB_DIR]    (DEB_DIR: where tools/build-deb.sh put
+#                                    the packages; without it, or when it
+#                                    holds none, they are built, and left in
+#                                    DEB_DIR if given)
 set -euo pipefail
 # One text handling whatever the caller's locale (there may be none).
 export LC_ALL=C.UTF-8
@@ -22,6 +25,8 @@ done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 out=${1:-$work/out}
+version=$(dpkg-parsechangelog -l "$root/debian/changelog" -SVersion)
+arch=$(dpkg --print-architecture)
 
 echo "== manual pages"
 for page in "$root"/man/man1/freijo.1 "$root"/man/*/man1/freijo.1; do
@@ -33,20 +38,24 @@ for page in "$root"/man/man1/freijo.1 "$root"/man/*/man1/freijo.1; do
   echo "   ${page#"$root"/}: no warnings"
 done
 
-"$root/tools/build-deb.sh" "$out"
-debs=("$out"/freijo_*.deb)
-[[ ${#debs[@]} -eq 1 && -f ${debs[0]} ]] || fail "expected one package in $out"
-deb=${debs[0]}
+deb=$out/freijo_${version}_${arch}.deb
+changes=$out/freijo_${version}_${arch}.changes
+if [[ ! -f $deb || ! -f $changes ]]; then
+  "$root/tools/build-deb.sh" "$out"
+fi
+for f in "$deb" "$changes" "$out/freijo-dbgsym_${version}_${arch}.deb" "$out/freijo_${version}.dsc"; do
+  [[ -f $f ]] || fail "no $(basename "$f") in $out"
+done
 
 echo "== hardening of the packaged program"
 dpkg-deb -x "$deb" "$work/unpacked"
 "$root/tools/check-hardening.sh" "$work/unpacked/usr/bin/freijo" ||
   fail "the packaged program lacks a hardening feature"
 
-echo "== lintian --pedantic $(basename "$deb")"
+echo "== lintian --pedantic $(basename "$changes")"
 # lintian's exit status follows its own fail-on setting, which differs
 # between releases; the tags are judged here instead.
-lintian --pedantic --display-info --show-overrides --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 || true
+lintian --pedantic --display-info --show-overrides --tag-display-limit 0 "$changes" >"$work/lintian.log" 2>&1 || true
 sed 's/^/   /' "$work/lintian.log"
 if grep -qE '^[EW]: ' "$work/lintian.log"; then
   fail "lintian reports errors or warnings"

@@ -2,19 +2,21 @@
 # Checks that the program installs and starts as Linux desktop software:
 #   1. the desktop entry and the AppStream record validate;
 #   2. `cmake --install` into a temporary DESTDIR lays out every file;
-#   3. tools/build-deb.sh builds freijo_<version>_<arch>.deb (from the
-#      release build) with shlibdeps dependencies and the layout's fonts;
+#   3. the package built from debian/ by dpkg-buildpackage
+#      (tools/build-deb.sh), freijo_<version>_<arch>.deb, has shlibdeps
+#      dependencies and the layout's fonts;
 #   4. from a clean temporary folder, `apt-get install ./freijo_*.deb`
 #      installs it, `freijo` starts from the PATH under its own Xvfb and its
 #      window "Escolha do Freijó" appears, and it ends with status 0 when
 #      asked to stop;
 #   5. `apt-get remove freijo` takes it away again.
 #
-#   tools/check-install.sh BUILD_DIR
+#   tools/check-install.sh BUILD_DIR [DEB_DIR]
 #
 # BUILD_DIR is a configured build tree of this project; the program is built
-# in it if it is not yet, and its `cmake --install` is checked. The package
-# itself is built from the release configuration, as users get it.
+# in it if it is not yet, and its `cmake --install` is checked. DEB_DIR
+# holds the packages tools/build-deb.sh built; without it they are built
+# here.
 # Needs root for apt-get. Exits non-zero on the first failure; every step is
 # bounded in time, and the window steps wait for states (the window there,
 # the program ended) for at most X_WAIT seconds (20 by default), keeping a
@@ -23,8 +25,8 @@ set -euo pipefail
 # One text handling whatever the caller's locale (there may be none).
 export LC_ALL=C.UTF-8
 
-if [[ $# -ne 1 ]]; then
-  echo "usage: $0 BUILD_DIR" >&2
+if [[ $# -lt 1 || $# -gt 2 ]]; then
+  echo "usage: $0 BUILD_DIR [DEB_DIR]" >&2
   exit 2
 fi
 build=$(cd "$1" && pwd)
@@ -97,11 +99,15 @@ timeout 60 desktop-file-validate "$stage/usr/share/applications/freijo.desktop" 
 timeout 60 appstreamcli validate --no-net "$stage/usr/share/metainfo/$app_id.metainfo.xml" ||
   fail "the installed AppStream record does not validate"
 
-say "building the .deb (tools/build-deb.sh)"
-"$root/tools/build-deb.sh" "$work/deb" >"$work/deb.log" 2>&1 ||
-  { cat "$work/deb.log" >&2; fail "tools/build-deb.sh"; }
-debs=("$work"/deb/freijo_*.deb)
-[[ ${#debs[@]} -eq 1 && -f ${debs[0]} ]] || fail "tools/build-deb.sh made no freijo_*.deb: $(ls "$work/deb")"
+debs_dir=${2:-}
+if [[ -z $debs_dir ]]; then
+  say "building the .deb (tools/build-deb.sh: dpkg-buildpackage)"
+  debs_dir=$work/deb
+  "$root/tools/build-deb.sh" "$debs_dir" >"$work/deb.log" 2>&1 ||
+    { cat "$work/deb.log" >&2; fail "tools/build-deb.sh"; }
+fi
+debs=("$debs_dir"/freijo_*.deb)
+[[ ${#debs[@]} -eq 1 && -f ${debs[0]} ]] || fail "no single freijo_*.deb in $debs_dir: $(ls "$debs_dir")"
 deb_name=$(basename "${debs[0]}")
 [[ $(dpkg-deb -f "${debs[0]}" Package) == freijo ]] || fail "the package is not named freijo"
 [[ $(dpkg-deb -f "${debs[0]}" Architecture) == "$(dpkg --print-architecture)" ]] ||

@@ -5,6 +5,7 @@
 #   source tools/packages.sh
 #   freijo_install_packages run          # what tools/run-freijo.sh needs
 #   freijo_install_packages deb          # what tools/build-deb.sh needs
+#   freijo_install_packages debian-package  # tools/debian-package-check.sh
 #   freijo_install_packages core         # build, unit tests, window, .deb
 #   freijo_install_packages core analysis
 #   freijo_install_packages cross        # the number core on every architecture
@@ -55,9 +56,15 @@ freijo_packages() {
         printf '%s\n' cmake g++ make qt6-base-dev qt6-wayland \
           qt6-translations-l10n fonts-liberation fonts-dejavu-core ;;
       deb)
-        # tools/build-deb.sh: the program, and Debian's tools to pack it.
-        printf '%s\n' cmake g++ make qt6-base-dev fonts-liberation \
-          fonts-dejavu-core dpkg-dev binutils gzip ;;
+        # tools/build-deb.sh: Debian's tools to build the source package in
+        # debian/ (whose Build-Depends it then installs with apt-get
+        # build-dep).
+        printf '%s\n' dpkg-dev debhelper ;;
+      debian-package)
+        # tools/debian-package-check.sh, in a fresh root: building the source
+        # package (the rest comes from its Build-Depends), lintian on the
+        # .changes and Debian's test runner for debian/tests.
+        printf '%s\n' dpkg-dev lintian autopkgtest ;;
       core)
         # The whole tree with its tests and benchmarks.
         printf '%s\n' cmake g++ make pkg-config python3 \

@@ -71,8 +71,11 @@ if [ $core_only = 0 ]; then
   tools/cross-check.sh
 fi
 
+stage "the Debian packages: dpkg-buildpackage from debian/ (build/deb)"
+tools/build-deb.sh build/deb
+
 stage "desktop entry, AppStream record, .deb install"
-tools/check-install.sh build/dev
+tools/check-install.sh build/dev build/deb
 
 if [ $core_only = 0 ]; then
   stage "long and strange input in the real window"
@@ -89,7 +92,7 @@ if [ $core_only = 0 ]; then
 fi
 
 stage "the package: hardening, lintian, manual pages"
-tools/check-deb.sh
+tools/check-deb.sh build/deb
 
 # One closing line for whoever reads the end of this log: the unit tests'
 # count, from CTest's JUnit report (every later check above has passed, or
