@@ -6,6 +6,8 @@
 #   freijo_install_packages deb          # what tools/build-deb.sh needs
 #   freijo_install_packages core         # build, unit tests, window, .deb
 #   freijo_install_packages core analysis
+#   freijo_install_packages web          # what tools/build-web.sh needs
+#   freijo_install_packages web-check    # and tools/web-check.sh
 #   freijo_generate_locales              # the locales the tests switch to
 #
 # Names are release-neutral wherever Debian has such a name: `clang`, `llvm`
@@ -71,6 +73,20 @@ freijo_packages() {
         # The window as a native Wayland client (a headless weston) and the
         # session manager of the log-out check.
         printf '%s\n' weston libsm-dev libice-dev ;;
+      web)
+        # tools/build-web.sh: the number core for WebAssembly with Debian's
+        # clang, lld, wasi-libc and libc++ for wasm32 (which brings its
+        # libc++abi), the page made from the layout, and the faces served
+        # with it.
+        printf '%s\n' cmake make clang lld wasi-libc libc++-dev-wasm32 \
+          libclang-rt-dev-wasm32 python3 \
+          fonts-liberation fonts-dejavu-core base-files ;;
+      web-check)
+        # tools/web-check.sh: the site in headless Chromium driven through
+        # WebDriver, the module under Node.js, axe-core from npm.
+        freijo_packages web
+        printf '%s\n' chromium chromium-driver python3-selenium nodejs npm \
+          ca-certificates ;;
       cross)
         # The number core built for arm64 and run under an emulator.
         printf '%s\n' g++-aarch64-linux-gnu qemu-user ;;
