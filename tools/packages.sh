@@ -85,8 +85,12 @@ freijo_packages() {
         # tools/web-check.sh: the site in headless Chromium driven through
         # WebDriver, the module under Node.js, axe-core from npm.
         freijo_packages web
-        printf '%s\n' chromium chromium-driver python3-selenium nodejs npm \
-          ca-certificates ;;
+        printf '%s\n' chromium chromium-driver python3-selenium nodejs \
+          ca-certificates
+        # Debian's nodejs leaves npm to a package of its own; a Node.js
+        # installed from elsewhere brings its npm along, and its package
+        # then conflicts with Debian's npm.
+        command -v npm >/dev/null || printf '%s\n' npm ;;
       cross)
         # The number core built for arm64 and run under an emulator.
         printf '%s\n' g++-aarch64-linux-gnu qemu-user ;;

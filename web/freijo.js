@@ -70,6 +70,19 @@ function focusControl(target) {
   if (target instanceof HTMLInputElement) target.select();
 }
 
+// Tab from the last control goes round to the first, and Shift+Tab from the
+// first to the last, as in the desktop window; the browser's own keys (F6,
+// Ctrl+L) still leave the page.
+document.addEventListener('keydown', (event) => {
+  if (event.key !== 'Tab' || event.altKey || event.ctrlKey || event.metaKey) return;
+  const here = tabOrder.indexOf(document.activeElement);
+  const last = tabOrder.length - 1;
+  if (event.shiftKey ? here === 0 : here === last) {
+    event.preventDefault();
+    focusControl(tabOrder[event.shiftKey ? last : 0]);
+  }
+});
+
 // While the button has the focus, Left and Up go to the previous control
 // in tab order, Right and Down to the next.
 Button1.addEventListener('keydown', (event) => {

@@ -17,6 +17,7 @@ sideways scrolling.
 """
 import html
 import json
+import struct
 import sys
 from pathlib import Path
 
@@ -32,6 +33,11 @@ FONT_FILES = [
     ('Freijo Sans', 700, 'fonts/DejaVuSans-Bold.ttf'),
     ('Freijo Sans', 400, 'fonts/DejaVuSans.ttf'),
 ]
+FONT_FOLDER = Path('/usr/share/fonts/truetype')
+FONT_SOURCES = {
+    ('Freijo Serif', 700): FONT_FOLDER / 'liberation' / 'LiberationSerif-Bold.ttf',
+    ('Freijo Sans', 700): FONT_FOLDER / 'dejavu' / 'DejaVuSans-Bold.ttf',
+}
 
 # The window keeps its designed light look whatever the reader's theme: the
 # system colours are the light desktop's. clRed alone is darker than the
@@ -73,6 +79,69 @@ class LayoutError(Exception):
     pass
 
 
+class Advances:
+    """The design advance widths of a TrueType font's characters, read from
+    its cmap (Windows Unicode BMP, format 4), hhea, hmtx and head tables."""
+
+    def __init__(self, path):
+        data = Path(path).read_bytes()
+        tables = {}
+        for i in range(struct.unpack_from('>H', data, 4)[0]):
+            tag, _, offset, _ = struct.unpack_from('>4sLLL', data, 12 + 16 * i)
+            tables[tag.decode('latin-1')] = offset
+        self.units_per_em = struct.unpack_from('>H', data, tables['head'] + 18)[0]
+        metrics = struct.unpack_from('>H', data, tables['hhea'] + 34)[0]
+        self.advances = [struct.unpack_from('>H', data, tables['hmtx'] + 4 * i)[0]
+                         for i in range(metrics)]
+        cmap = tables['cmap']
+        subtable = None
+        for i in range(struct.unpack_from('>H', data, cmap + 2)[0]):
+            platform, encoding, offset = struct.unpack_from('>HHL', data, cmap + 4 + 8 * i)
+            if (platform, encoding) == (3, 1):
+                subtable = cmap + offset
+        if subtable is None or struct.unpack_from('>H', data, subtable)[0] != 4:
+            raise LayoutError('%s has no Unicode character map of format 4' % path)
+        segments = struct.unpack_from('>H', data, subtable + 6)[0] // 2
+        ends = subtable + 14
+        starts = ends + 2 * segments + 2
+        deltas = starts + 2 * segments
+        range_offsets = deltas + 2 * segments
+        self.glyphs = {}
+        for k in range(segments):
+            end, = struct.unpack_from('>H', data, ends + 2 * k)
+            start, = struct.unpack_from('>H', data, starts + 2 * k)
+            delta, = struct.unpack_from('>H', data, deltas + 2 * k)
+            range_offset, = struct.unpack_from('>H', data, range_offsets + 2 * k)
+            for code in range(start, min(end, 0xFFFE) + 1):
+                if range_offset == 0:
+                    glyph = (code + delta) & 0xFFFF
+                else:
+                    at = range_offsets + 2 * k + range_offset + 2 * (code - start)
+                    glyph, = struct.unpack_from('>H', data, at)
+                    glyph = (glyph + delta) & 0xFFFF if glyph else 0
+                self.glyphs[code] = glyph
+
+    def width(self, text, size):
+        """The text's width at `size` pixels to the em, without kerning."""
+        total = 0
+        for character in text:
+            glyph = self.glyphs.get(ord(character), 0)
+            total += self.advances[min(glyph, len(self.advances) - 1)]
+        return total * size / self.units_per_em
+
+
+_advances = {}
+
+
+def design_width(family, weight, text, size):
+    key = (family, weight)
+    if key not in FONT_SOURCES:
+        return None
+    if key not in _advances:
+        _advances[key] = Advances(FONT_SOURCES[key])
+    return _advances[key].width(text, size)
+
+
 def length(n):
     return 'calc(%d * var(--u))' % n
 
@@ -101,6 +170,8 @@ def font_rules(font):
         'font: %s %s %s "%s", %s' % ('italic' if 'fsItalic' in styles else 'normal',
                                      700 if 'fsBold' in styles else 400,
                                      length(font['Height']), family, generic),
+        # As on the desktop, no kerning (the shorthand above resets it).
+        'font-kerning: none',
         'color: %s' % colour(font.get('Color', 'clWindowText')),
         'text-decoration: %s' % decoration,
     ]
@@ -150,6 +221,16 @@ def render(layout):
             # corner; a line is as high as the stored height.
             rules = ['left: %s' % length(p['Left']), 'top: %s' % length(p['Top']),
                      'line-height: %s' % length(p['Height'])] + font_rules(p['Font'])
+            # The desktop draws a caption at its hinted width, which for
+            # these faces is the stored one; the browser places glyphs at
+            # their design widths. Spacing the letters evenly by the
+            # difference keeps each label at the desktop's width.
+            family = FACES[p['Font']['Name']][0]
+            weight = 700 if 'fsBold' in p['Font'].get('Style', []) else 400
+            width = design_width(family, weight, p['Caption'], p['Font']['Height'])
+            if width is not None and p['Caption']:
+                spacing = (p['Width'] - width) / len(p['Caption'])
+                rules.append('letter-spacing: calc(%.4f * var(--u))' % spacing)
             styles.append((selector, rules))
             text = html.escape(p['Caption'])
             if name == heading:

@@ -180,7 +180,7 @@ class PageCase:
     # button focused; the window does not react while it is up, Edit5 keeps
     # the last result, and closing it gives the focus back.
     def test_error_box(self):
-        self.set_fields(['63', '1', '1', '6'])
+        self.set_fields(['4', '1', '1', '6'])
         self.assertEqual(self.calculate(), ('result', '1%s00 kgf' % self.separator))
         self.set_fields(['0', '1', '1', '6'])
         self.control('Button1').click()
@@ -220,7 +220,8 @@ class PageCase:
         for name in order[1:] + order[:1]:
             self.press(Keys.TAB)
             self.assertEqual(self.focused(), name)
-        self.press(Keys.SHIFT, Keys.TAB, Keys.SHIFT)
+        ActionChains(self.driver).key_down(Keys.SHIFT).send_keys(Keys.TAB).key_up(
+            Keys.SHIFT).perform()
         self.assertEqual(self.focused(), order[-1])
         self.press(Keys.TAB)
         self.press(Keys.TAB)
@@ -229,16 +230,17 @@ class PageCase:
             'const e = document.activeElement; return [e.selectionStart, e.selectionEnd]'),
             [0, len(self.value('Edit2'))])
 
-        self.set_fields(['63', '1', '1', '6'])
+        self.set_fields(['4', '1', '1', '6'])
         self.driver.execute_script('document.getElementById("Edit5").value = "typed"')
         self.press(Keys.ENTER)
-        self.press(Keys.SPACE)
         self.assertEqual(self.value('Edit5'), 'typed')
         self.assertFalse(self.box_open())
-        self.control('Button1').send_keys(Keys.ENTER)
+        self.press(Keys.TAB, Keys.TAB, Keys.TAB, Keys.TAB)
+        self.assertEqual(self.focused(), 'Button1')
+        self.press(Keys.ENTER)
         self.browser.wait(lambda d: self.value('Edit5') == '1%s00 kgf' % self.separator,
                           'Enter on the button to compute')
-        self.set_fields(['63', '2', '1', '6'])
+        self.set_fields(['4', '2', '1', '6'])
         self.assertEqual(self.focused(), 'Button1')
         self.press(Keys.SPACE)
         self.browser.wait(lambda d: self.value('Edit5') == '2%s00 kgf' % self.separator,
@@ -266,7 +268,7 @@ class PageCase:
         self.assertEqual(self.driver.find_element(By.CSS_SELECTOR, '#Image1 img').accessible_name,
                          CONTROLS['Image1']['properties']['AccessibleName'])
         self.assertEqual(self.control('Status').aria_role, 'status')
-        self.set_fields(['63', '1', '1', '6'])
+        self.set_fields(['4', '1', '1', '6'])
         self.calculate()
         self.browser.wait(lambda d: self.control('Status').get_property('textContent').endswith(
             '1%s00 kgf' % self.separator), 'the status region to announce the result')
@@ -321,7 +323,7 @@ class PageCase:
             self.assertLessEqual(scroll_width, width)
             self.assertLessEqual(form, width)
             self.assertGreater(form, width * 0.95)
-            self.set_fields(['63', '1', '1', '6'])
+            self.set_fields(['4', '1', '1', '6'])
             self.assertEqual(self.calculate(), ('result', '1%s00 kgf' % self.separator))
         finally:
             self.driver.execute_cdp_cmd('Emulation.clearDeviceMetricsOverride', {})
@@ -374,7 +376,10 @@ def main():
     AXE = Path(sys.argv[2]).read_text(encoding='utf-8')
     program = unittest.main(argv=[sys.argv[0]] + sys.argv[3:], exit=False, verbosity=2)
     result = program.result
-    failed = len(result.failures) + len(result.errors) + len(result.unexpectedSuccesses)
+    # A test with failing subtests counts once.
+    failed = len({getattr(test, 'test_case', test).id()
+                  for test, _ in result.failures + result.errors})
+    failed += len(result.unexpectedSuccesses)
     print('%d passed, %d failed' % (result.testsRun - failed - len(result.skipped), failed))
     return 0 if result.wasSuccessful() else 1
 

@@ -75,7 +75,7 @@ class SiteServer:
 class Browser:
     """Headless Chromium in a fresh profile whose languages are `language`."""
 
-    def __init__(self, language, width=900, height=700):
+    def __init__(self, language, width=900, height=800):
         self.profile = tempfile.mkdtemp(prefix='freijo-chromium.')
         options = webdriver.ChromeOptions()
         options.binary_location = shutil.which('chromium') or '/usr/bin/chromium'
