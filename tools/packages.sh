@@ -81,11 +81,16 @@ freijo_packages() {
         printf '%s\n' cmake make clang lld wasi-libc libc++-dev-wasm32 \
           libclang-rt-dev-wasm32 python3 \
           fonts-liberation fonts-dejavu-core base-files ;;
-      web-check)
-        # tools/web-check.sh: the site in headless Chromium driven through
-        # WebDriver, the module under Node.js, axe-core from npm.
+      web-node)
+        # tools/web-check.sh --no-browser: the site, and its module under
+        # Node.js.
         freijo_packages web
-        printf '%s\n' chromium chromium-driver python3-selenium nodejs \
+        printf '%s\n' nodejs ;;
+      web-check)
+        # tools/web-check.sh: the same, the site in headless Chromium
+        # driven through WebDriver, and axe-core from npm.
+        freijo_packages web-node
+        printf '%s\n' chromium chromium-driver python3-selenium \
           ca-certificates
         # Debian's nodejs leaves npm to a package of its own; a Node.js
         # installed from elsewhere brings its npm along, and its package
