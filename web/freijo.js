@@ -94,6 +94,17 @@ Button1.addEventListener('keydown', (event) => {
   focusControl(tabOrder[(here + step + tabOrder.length) % tabOrder.length]);
 });
 
+// Captions, the picture and the window's face take no clicks: a click on
+// one leaves the focus where it was (and a caption does not pass it on to
+// its field).
+const form = control('Form1');
+form.addEventListener('mousedown', (event) => {
+  if (event.target.closest('input, button, dialog') === null) event.preventDefault();
+});
+for (const label of form.querySelectorAll('label')) {
+  label.addEventListener('click', (event) => event.preventDefault());
+}
+
 // The first control in tab order has the focus at start, its text selected.
 const first = tabOrder[0];
 if (document.activeElement === first || document.activeElement === document.body) focusControl(first);

@@ -316,7 +316,7 @@ html, body {{ margin: 0; background: {face}; color: {window_text}; }}
 #Form1 > .TLabel, #Form1 > .TImage, #Form1 > .TEdit, #Form1 > .TButton {{ position: absolute; margin: 0;
   box-sizing: border-box; }}
 .TLabel {{ padding: 0; }}
-.TLabel {{ white-space: pre; background: {face}; }}
+.TLabel {{ white-space: pre; background: {face}; user-select: none; }}
 .TImage {{ overflow: hidden; }}
 .TImage img {{ display: block; }}
 .TEdit, .TButton {{ z-index: 1; }}

@@ -226,6 +226,9 @@ class PageCase:
         self.press(Keys.TAB)
         self.press(Keys.TAB)
         self.assertEqual(self.focused(), 'Edit2')
+        # A caption takes no click: the focus stays.
+        self.control('Label11').click()
+        self.assertEqual(self.focused(), 'Edit2')
         self.assertEqual(self.driver.execute_script(
             'const e = document.activeElement; return [e.selectionStart, e.selectionEnd]'),
             [0, len(self.value('Edit2'))])
