@@ -97,9 +97,15 @@ class Browser:
             condition, 'waited %g s for %s' % (WAIT, what))
 
     def wait_ready(self):
-        """Waits for the number core: the button enabled."""
-        self.wait(lambda d: d.execute_script(
-            'return document.documentElement.dataset.ready === "true"'), 'the page to be ready')
+        """Waits for the number core: the button enabled. A page that shows
+        an error instead (the core failed to load) fails at once."""
+        state = self.wait(lambda d: d.execute_script(
+            'if (document.documentElement.dataset.ready === "true") return "ready";'
+            'const box = document.getElementById("ErrorBox");'
+            'return box && box.open ? "error: " + box.textContent.trim() : null;'),
+            'the page to be ready')
+        if state != 'ready':
+            raise AssertionError('the page did not get ready: %s' % state)
 
     def __enter__(self):
         return self
