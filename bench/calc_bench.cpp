@@ -1,4 +1,6 @@
-// The number core against glibc on the same texts and values, in one run:
+// The number core against glibc on the same texts and values, in one run
+// (the values reach FormatDecimal as the extended values of the long
+// doubles snprintf is given):
 //   ParseDecimal("63,00")  vs strtold("63.00"), and so on;
 //   FormatDecimal("0.00")  vs snprintf("%.2Lf");
 //   CalculateBreakingLoad on the start texts.
@@ -16,6 +18,7 @@
 #include "calc/format_decimal.h"
 #include "calc/number_separators.h"
 #include "calc/parse_decimal.h"
+#include "tests/extended_long_double.h"
 
 namespace {
 
@@ -41,7 +44,7 @@ void BM_ParseDecimal(benchmark::State& state) {
   const std::string text = kTexts[state.range(0)].with_comma;
   for (auto _ : state) {
     benchmark::DoNotOptimize(text.data());
-    long double v = ParseDecimal(text);
+    freijo::Extended v = ParseDecimal(text);
     benchmark::DoNotOptimize(v);
   }
   state.SetLabel(text.size() > 12 ? "40 digits" : text);
@@ -57,11 +60,13 @@ void BM_strtold(benchmark::State& state) {
   state.SetLabel(text.size() > 12 ? "40 digits" : text);
 }
 
-const long double kValues[] = {70.76746031746032L, 0.125L, 1234567.891L, 999999999999999.875L};
+const long double kValues[] = {70.76746031746032L, 0.125L, 1234567.891L,
+                               999999999999999.875L};
 
 void BM_FormatDecimal(benchmark::State& state) {
   DecimalSeparator = ',';
-  const long double value = kValues[state.range(0)];
+  const freijo::Extended value =
+      freijo::detail::FromLongDouble(kValues[state.range(0)]);
   for (auto _ : state) {
     benchmark::DoNotOptimize(value);
     std::string s = FormatDecimal("0.00", value);
@@ -113,16 +118,18 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void Finalize() override {
     ConsoleReporter::Finalize();
     if (!median_cpu_ns_.empty()) cpu_ns_ = median_cpu_ns_;
-    std::printf("\nRatios (CPU time, %s):\n",
-                median_cpu_ns_.empty() ? "this run" : "medians of the repetitions");
+    std::printf(
+        "\nRatios (CPU time, %s):\n",
+        median_cpu_ns_.empty() ? "this run" : "medians of the repetitions");
     const char* texts[] = {"63,00", "975,00", "1,90", "40 digits"};
     for (int i = 0; i < 4; ++i)
-      Ratio("ParseDecimal / strtold", texts[i], "BM_ParseDecimal/", "BM_strtold/", i,
-            i < 2 ? "goal <= 0.50" : "");
-    const char* values[] = {"70.767...", "0.125", "1234567.891", "999999999999999.875"};
+      Ratio("ParseDecimal / strtold", texts[i], "BM_ParseDecimal/",
+            "BM_strtold/", i, i < 2 ? "goal <= 0.50" : "");
+    const char* values[] = {"70.767...", "0.125", "1234567.891",
+                            "999999999999999.875"};
     for (int i = 0; i < 4; ++i)
-      Ratio("FormatDecimal(\"0.00\") / snprintf(\"%.2Lf\")", values[i], "BM_FormatDecimal/",
-            "BM_snprintf/", i, "goal <= 0.25");
+      Ratio("FormatDecimal(\"0.00\") / snprintf(\"%.2Lf\")", values[i],
+            "BM_FormatDecimal/", "BM_snprintf/", i, "goal <= 0.25");
   }
 
  private:
@@ -131,7 +138,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
     const auto a = cpu_ns_.find(ours + std::to_string(index));
     const auto b = cpu_ns_.find(theirs + std::to_string(index));
     if (a == cpu_ns_.end() || b == cpu_ns_.end() || b->second <= 0) return;
-    std::printf("  %-44s %-22s %5.2f  %s\n", what, input, a->second / b->second, goal);
+    std::printf("  %-44s %-22s %5.2f  %s\n", what, input, a->second / b->second,
+                goal);
   }
 
   std::map<std::string, double> cpu_ns_;

@@ -1,10 +1,9 @@
 #include "calc/breaking_load.h"
 
 #include "calc/extended.h"
-#include "calc/extended_long_double.h"
+#include "calc/fault_messages.h"
 #include "calc/format_decimal.h"
 #include "calc/parse_decimal.h"
-#include "calc/system_fault.h"
 
 namespace freijo::detail {
 namespace {
@@ -13,56 +12,65 @@ namespace {
 constexpr float kFour = 4.0f;
 constexpr float kSix = 6.0f;
 
-[[noreturn]] void RaiseFault(std::uint32_t status_code) {
-  SystemFaultToError(status_code)->Raise();
-  __builtin_unreachable();
+// The outcomes that stop the command, out of line: they are the rare case.
+[[gnu::noinline, gnu::cold]] BreakingLoadOutcome NotAFloat(
+    std::string_view text) {
+  return {CalcError::kConvertError, NotAFloatMessage(text)};
 }
 
-// Throws the fault among `wanted` that the command's own steps raised.
-void CheckFaults(Faults raised, Faults wanted) {
-  raised &= wanted;
-  if (raised == 0) return;
-  if (raised & kInvalid) RaiseFault(STATUS_FLOAT_INVALID_OPERATION);
-  if (raised & kZeroDivide) RaiseFault(STATUS_FLOAT_DIVIDE_BY_ZERO);
-  RaiseFault(STATUS_FLOAT_OVERFLOW);
+// The first fault among `raised`, the invalid operation first.
+[[gnu::noinline, gnu::cold]] BreakingLoadOutcome Fault(Faults raised) {
+  if (raised & kInvalid)
+    return {CalcError::kInvalidOp, std::string(kInvalidOpMessage)};
+  if (raised & kZeroDivide)
+    return {CalcError::kZeroDivide, std::string(kZeroDivideMessage)};
+  return {CalcError::kOverflow, std::string(kOverflowMessage)};
 }
 
-// Parses one field and narrows it to binary64; a number beyond binary64
-// stops the command here, before the next field is read.
-double ReadInput(std::string_view text) {
-  Faults faults = 0;
-  const double value = ToDouble(FromLongDouble(ParseDecimal(text)), faults);
-  CheckFaults(faults, kOverflow);
-  return value;
+Extended Widened(double value, Faults& faults) {
+  return FromDouble(value, faults);
 }
-
-Extended Widened(double value, Faults& faults) { return FromDouble(value, faults); }
 
 }  // namespace
 }  // namespace freijo::detail
 
-std::string CalculateBreakingLoad(std::string_view span, std::string_view width,
-                                  std::string_view height,
-                                  std::string_view stress) {
+BreakingLoadOutcome TryCalculateBreakingLoad(std::string_view span,
+                                             std::string_view width,
+                                             std::string_view height,
+                                             std::string_view stress,
+                                             char decimal_separator) {
   using namespace freijo::detail;
-  const double L = ReadInput(span);
-  const double b = ReadInput(width);
-  const double h = ReadInput(height);
-  const double sigma = ReadInput(stress);
+  // Each field is parsed and narrowed to binary64 before the next is read:
+  // a text that is not a number, or a number beyond binary64, stops the
+  // command there.
+  const std::string_view texts[4] = {span, width, height, stress};
+  double inputs[4];
+  for (int i = 0; i < 4; ++i) {
+    freijo::Extended parsed;
+    if (!TryParseDecimal(texts[i], decimal_separator, parsed))
+      return NotAFloat(texts[i]);
+    Faults faults = 0;
+    inputs[i] = ToDouble(parsed, faults);
+    if (faults & kOverflow) return Fault(kOverflow);
+  }
+  const double L = inputs[0], b = inputs[1], h = inputs[2], sigma = inputs[3];
 
   Faults faults = 0;
-  Extended numerator = Multiply(Widened(b, faults), Widened(h, faults), faults);
+  freijo::Extended numerator =
+      Multiply(Widened(b, faults), Widened(h, faults), faults);
   numerator = Multiply(numerator, Widened(h, faults), faults);
   numerator = Multiply(numerator, Widened(sigma, faults), faults);
   numerator = Multiply(numerator, Widened(kFour, faults), faults);
-  const Extended denominator = Multiply(Widened(kSix, faults), Widened(L, faults), faults);
-  const Extended quotient = Divide(numerator, denominator, faults);
-  CheckFaults(faults, kInvalid | kZeroDivide);
+  const freijo::Extended denominator =
+      Multiply(Widened(kSix, faults), Widened(L, faults), faults);
+  const freijo::Extended quotient = Divide(numerator, denominator, faults);
+  if (faults & (kInvalid | kZeroDivide))
+    return Fault(faults & (kInvalid | kZeroDivide));
 
   const double load = ToDouble(quotient, faults);
-  CheckFaults(faults, kOverflow);
+  if (faults & kOverflow) return Fault(kOverflow);
 
-  std::string text = FormatDecimal("0.00", ToLongDouble(Widened(load, faults)));
-  text += " kgf";
-  return text;
+  return {CalcError::kNone,
+          FormatWithProgramPattern(Widened(load, faults), decimal_separator,
+                                   " kgf")};
 }

@@ -52,8 +52,11 @@
 #include <compare>
 #include <cstdint>
 
-namespace freijo::detail {
+namespace freijo {
 
+// The number core's value type: what ParseDecimal gives and FormatDecimal
+// takes, on every processor. The two fields are the format's own, not a
+// memory image: the same value has the same fields whatever the byte order.
 struct Extended {
   std::uint64_t significand = 0;
   std::uint16_t sign_exponent = 0;  // sign in bit 15, exponent field below
@@ -64,6 +67,10 @@ struct Extended {
   // Bitwise equality: +0 and -0 differ, a NaN equals its own bits.
   friend constexpr bool operator==(Extended, Extended) = default;
 };
+
+}  // namespace freijo
+
+namespace freijo::detail {
 
 inline constexpr int kExponentBias = 16383;
 inline constexpr std::uint16_t kExponentField = 0x7FFF;  // all ones
@@ -98,13 +105,15 @@ constexpr Extended Abs(Extended x) {
 }
 
 // Classes, by encoding (see the table above).
-constexpr bool IsZero(Extended x) { return x.ExponentField() == 0 && x.significand == 0; }
+constexpr bool IsZero(Extended x) {
+  return x.ExponentField() == 0 && x.significand == 0;
+}
 constexpr bool IsInfinity(Extended x) {
   return x.ExponentField() == kExponentField && x.significand == kIntegerBit;
 }
 constexpr bool IsNaN(Extended x) {
-  return x.ExponentField() == kExponentField && (x.significand & kIntegerBit) != 0 &&
-         x.significand != kIntegerBit;
+  return x.ExponentField() == kExponentField &&
+         (x.significand & kIntegerBit) != 0 && x.significand != kIntegerBit;
 }
 constexpr bool IsInvalidOperand(Extended x) {
   return x.ExponentField() != 0 && (x.significand & kIntegerBit) == 0;

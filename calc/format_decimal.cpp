@@ -1,13 +1,12 @@
 #include "calc/format_decimal.h"
 
+#include <cassert>
 #include <string>
+#include <utility>
 
 #include "calc/decimal_form.h"
 #include "calc/digit_pairs.h"
-#include "calc/errors.h"
 #include "calc/extended.h"
-#include "calc/extended_long_double.h"
-#include "calc/number_separators.h"
 
 namespace freijo::detail {
 namespace {
@@ -48,8 +47,11 @@ bool ParsePattern(std::string_view text, Pattern& pattern) {
          pattern.decimals <= kDecimalFormDigits;
 }
 
-// Longest result: a 224-place pattern, a sign, 18 digits, the separator.
-constexpr std::size_t kMaxResult = kMaxPatternLength + 2 * kDecimalFormDigits + 8;
+// Longest result: a 224-place pattern, a sign, 18 digits, the separator;
+// and the longest text written after it.
+constexpr std::size_t kMaxResult =
+    kMaxPatternLength + 2 * kDecimalFormDigits + 8;
+constexpr std::size_t kMaxSuffix = 16;
 
 class Writer {
  public:
@@ -70,10 +72,12 @@ class Writer {
     } while (value != 0);
     while (n > 0) Put(digits[--n]);
   }
-  std::string Text() const { return std::string(buffer_, static_cast<std::size_t>(end_ - buffer_)); }
+  std::string Text() const {
+    return std::string(buffer_, static_cast<std::size_t>(end_ - buffer_));
+  }
 
  private:
-  char buffer_[kMaxResult];
+  char buffer_[kMaxResult + kMaxSuffix];
   char* end_ = buffer_;
 };
 
@@ -98,10 +102,11 @@ void WriteExponentForm(Writer& out, Extended value, char separator) {
   out.PutInteger(form.exponent - 1);
 }
 
-void WriteFixedForm(Writer& out, const DecimalForm& form, const Pattern& pattern,
-                    char separator) {
+void WriteFixedForm(Writer& out, const DecimalForm& form,
+                    const Pattern& pattern, char separator) {
   if (form.negative) out.Put('-');
-  const int integer_digits = form.length == 0 || form.exponent < 1 ? 0 : form.exponent;
+  const int integer_digits =
+      form.length == 0 || form.exponent < 1 ? 0 : form.exponent;
   for (int i = integer_digits; i < pattern.integer_places; ++i) out.Put('0');
   for (int i = 0; i < integer_digits; ++i)
     out.Put(i < form.length ? form.digits[i] : '0');
@@ -114,13 +119,15 @@ void WriteFixedForm(Writer& out, const DecimalForm& form, const Pattern& pattern
 }
 
 // The fixed form from the whole number of last-place units, written from
-// its end: the decimals, the separator, the integer part with zeros before
-// it up to the pattern's places, the sign.
+// its end: the suffix, the decimals, the separator, the integer part with zeros
+// before it up to the pattern's places, the sign.
 template <typename Places>
-std::string FixedText(const FixedDecimal& fixed, const Places& pattern, char separator) {
-  char buffer[kMaxResult];
+std::string FixedText(const FixedDecimal& fixed, const Places& pattern,
+                      char separator, std::string_view suffix) {
+  char buffer[kMaxResult + kMaxSuffix];
   char* const end = buffer + sizeof buffer;
-  char* p = end;
+  char* p = end - suffix.size();
+  for (std::size_t i = 0; i < suffix.size(); ++i) p[i] = suffix[i];
   std::uint64_t whole = fixed.units;
   if (pattern.decimals > 0) {
     int left = pattern.decimals;
@@ -151,43 +158,55 @@ std::string FixedText(const FixedDecimal& fixed, const Places& pattern, char sep
 }
 
 // Everything ToFixedDecimal does not reach: through the decimal form.
-std::string TextThroughDecimalForm(Extended value, const Pattern& pattern, char separator) {
+std::string TextThroughDecimalForm(Extended value, const Pattern& pattern,
+                                   char separator, std::string_view suffix) {
   Writer out;
-  const DecimalForm form = ToDecimalForm(value, kFixedPrecision, pattern.decimals);
+  const DecimalForm form =
+      ToDecimalForm(value, kFixedPrecision, pattern.decimals);
   if (form.exponent == kInfinityExponent || form.exponent == kNaNExponent ||
       form.exponent > kMaxFixedExponent) {
     WriteExponentForm(out, value, separator);
   } else {
     WriteFixedForm(out, form, pattern, separator);
   }
+  out.Put(suffix.data(), suffix.size());
   return out.Text();
 }
 
 template <typename Places>
-std::string Format(const Places& pattern, long double value) {
-  const char separator = DecimalSeparator;
-  const Extended extended = FromLongDouble(value);
+std::string Format(const Places& pattern, Extended value, char separator,
+                   std::string_view suffix = {}) {
   FixedDecimal fixed;
-  if (ToFixedDecimal(extended, pattern.decimals, fixed))
-    return FixedText(fixed, pattern, separator);
-  return TextThroughDecimalForm(extended, Pattern{pattern.integer_places, pattern.decimals},
-                                separator);
+  if (ToFixedDecimal(value, pattern.decimals, fixed))
+    return FixedText(fixed, pattern, separator, suffix);
+  return TextThroughDecimalForm(
+      value, Pattern{pattern.integer_places, pattern.decimals}, separator,
+      suffix);
 }
 
 }  // namespace
 }  // namespace freijo::detail
 
-std::string FormatDecimal(std::string_view pattern_text, long double value) {
+DecimalText TryFormatDecimal(std::string_view pattern_text,
+                             freijo::Extended value, char decimal_separator) {
   using namespace freijo::detail;
+  if (pattern_text == "0.00")
+    return {true, Format(ProgramPattern{}, value, decimal_separator)};
   if (pattern_text.size() > kMaxPatternLength)
-    throw EConvertError("Format string too long");
-  if (pattern_text == "0.00") return Format(ProgramPattern{}, value);
+    return {false, "Format string too long"};
   Pattern pattern;
   if (!ParsePattern(pattern_text, pattern)) {
     std::string message = "Format pattern '";
     message += pattern_text;
     message += "' is not supported: use digit places '0' with an optional '.'";
-    throw EConvertError(std::move(message));
+    return {false, std::move(message)};
   }
-  return Format(pattern, value);
+  return {true, Format(pattern, value, decimal_separator)};
+}
+
+std::string freijo::detail::FormatWithProgramPattern(freijo::Extended value,
+                                                     char decimal_separator,
+                                                     std::string_view suffix) {
+  assert(suffix.size() <= kMaxSuffix);
+  return Format(ProgramPattern{}, value, decimal_separator, suffix);
 }

@@ -4,11 +4,8 @@
 #include <string>
 
 #include "calc/digit_accumulator.h"
-#include "calc/errors.h"
 #include "calc/exact_scale.h"
 #include "calc/extended.h"
-#include "calc/extended_long_double.h"
-#include "calc/number_separators.h"
 #include "calc/scale_pow10.h"
 
 namespace freijo::detail {
@@ -49,7 +46,8 @@ Extended Signed(Extended x, bool negative) { return negative ? Negate(x) : x; }
 // Reads the number from `p` (past the lead) with `separator` as the
 // decimal separator, by the whole grammar. Returns false when the text is
 // refused.
-bool ReadNumber(const char* p, const char* end, bool negative, char separator, Extended& result) {
+bool ReadNumber(const char* p, const char* end, bool negative, char separator,
+                Extended& result) {
   DigitAccumulator accumulator;
   const char* const whole_start = p;
   p = accumulator.ReadDigits(p, end);
@@ -92,7 +90,8 @@ bool ReadNumber(const char* p, const char* end, bool negative, char separator, E
       return true;
     }
     if (scale >= -kMaxExactScale && scale <= kMaxExactScale) {
-      result = ToExtended(NearestScaledInteger(whole, static_cast<int>(scale)), negative);
+      result = ToExtended(NearestScaledInteger(whole, static_cast<int>(scale)),
+                          negative);
       return true;
     }
   }
@@ -120,20 +119,24 @@ bool ReadNumber(const char* p, const char* end, bool negative, char separator, E
 // so the value is the one ReadNumber gives. Returns false, having decided
 // nothing, for any other text; ReadNumber then reads it from the same place.
 // The digit c stands for, or a value above 9 for any other byte.
-unsigned DigitValue(char c) { return static_cast<unsigned char>(c) - unsigned{'0'}; }
+unsigned DigitValue(char c) {
+  return static_cast<unsigned char>(c) - unsigned{'0'};
+}
 
-bool ReadShortNumber(const char* p, const char* end, bool negative, char separator,
-                     Extended& result) {
+bool ReadShortNumber(const char* p, const char* end, bool negative,
+                     char separator, Extended& result) {
   // Each run of digits stops at the 19 digits' budget as well as at the
   // end, so that the whole number never leaves 64 bits; a digit left after
   // the budget is spent is not a space, and hands the text over.
   std::uint64_t whole = 0;
   const char* const start = p;
   const char* limit = end - p > kMaxExactScale ? p + kMaxExactScale : end;
-  for (unsigned digit; p != limit && (digit = DigitValue(*p)) <= 9; ++p) whole = whole * 10 + digit;
+  for (unsigned digit; p != limit && (digit = DigitValue(*p)) <= 9; ++p)
+    whole = whole * 10 + digit;
   int digits = static_cast<int>(p - start);
   int fraction_digits = 0;
-  const bool separator_seen = p != end && *p == separator && !IsDigit(separator);
+  const bool separator_seen =
+      p != end && *p == separator && !IsDigit(separator);
   if (separator_seen) {
     const char* const fraction_start = ++p;
     const int budget = kMaxExactScale - digits;
@@ -145,27 +148,31 @@ bool ReadShortNumber(const char* p, const char* end, bool negative, char separat
   }
   if (digits == 0 && !separator_seen) return false;
   if (!OnlySpacesLeft(p, end)) return false;
-  result = whole == 0 ? Signed(kPositiveZero, negative)
-                      : ToExtended(NearestScaledInteger(whole, -fraction_digits), negative);
+  result =
+      whole == 0
+          ? Signed(kPositiveZero, negative)
+          : ToExtended(NearestScaledInteger(whole, -fraction_digits), negative);
   return true;
 }
 
 }  // namespace
 }  // namespace freijo::detail
 
-long double ParseDecimal(std::string_view text) {
+bool TryParseDecimal(std::string_view text, char decimal_separator,
+                     freijo::Extended& value) {
   using namespace freijo::detail;
-  const char separator = DecimalSeparator;
-  Extended result;
   const char* const end = text.data() + text.size();
   const Lead lead = ReadLead(text.data(), end);
-  if (ReadShortNumber(lead.number, end, lead.negative, separator, result) ||
-      ReadNumber(lead.number, end, lead.negative, separator, result))
-    return ToLongDouble(result);
+  return ReadShortNumber(lead.number, end, lead.negative, decimal_separator,
+                         value) ||
+         ReadNumber(lead.number, end, lead.negative, decimal_separator, value);
+}
+
+std::string NotAFloatMessage(std::string_view text) {
   std::string message;
   message.reserve(text.size() + 40);
   message += '\'';
   message += text;
   message += "' is not a valid floating point value";
-  throw EConvertError(std::move(message));
+  return message;
 }

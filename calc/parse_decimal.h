@@ -1,6 +1,6 @@
-// Text to 80-bit extended value, returned as long double.
+// Text to 80-bit extended value.
 //
-// Grammar, on bytes: spaces*, [+|-], digits* [DecimalSeparator digits*]
+// Grammar, on bytes: spaces*, [+|-], digits* [decimal separator digits*]
 // ([E|e] [+|-] digits*)?, spaces*, end; at least one digit or the separator
 // before the exponent. Only the space (0x20) is a blank; any other byte
 // (tab, line break, non-ASCII UTF-8) refuses the text. There is no grouping
@@ -18,18 +18,27 @@
 // Underflow gives a denormal or zero silently. Overflow (the accumulator or
 // the scaled value becoming infinite) refuses the text.
 //
-// Refusal: throws EConvertError "'<text>' is not a valid floating point
-// value" quoting the text whole.
-//
-// Result: an extended value (64-bit significand, the x87 exponent range).
-// Where long double is the x87 format it is that value's bits; where long
-// double is wider (binary128) it is the same value, exactly.
-//
 // Arithmetic: in integers (calc/extended.h), whatever the processor; no
-// floating-point environment is read or changed. Reads DecimalSeparator
-// once, at entry. Does not allocate unless it refuses the text.
+// floating-point environment is read or changed.
 #pragma once
 
+#include <string>
 #include <string_view>
 
-long double ParseDecimal(std::string_view text);
+#include "calc/extended.h"
+
+// The non-throwing reading, with the separator given: true and `value` set,
+// or false for a refused text (`value` then unchanged). Never allocates,
+// never throws.
+bool TryParseDecimal(std::string_view text, char decimal_separator,
+                     freijo::Extended& value);
+
+// The message a refused text is reported with: "'<text>' is not a valid
+// floating point value", quoting the text whole. Throws only
+// std::bad_alloc.
+std::string NotAFloatMessage(std::string_view text);
+
+// The throwing reading the window uses: reads DecimalSeparator once, at
+// entry, and throws EConvertError with NotAFloatMessage for a refused text.
+// Does not allocate unless it refuses the text.
+freijo::Extended ParseDecimal(std::string_view text);

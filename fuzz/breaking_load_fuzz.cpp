@@ -53,7 +53,7 @@ Outcome Expected(const std::string (&texts)[4]) {
   for (int i = 0; i < 4; ++i) {
     long double read;
     try {
-      read = ParseDecimal(texts[i]);
+      read = fuzz::ParseAsLongDouble(texts[i]);
     } catch (const EConvertError& e) {
       return {"EConvertError", e.Message()};
     }
@@ -62,8 +62,8 @@ Outcome Expected(const std::string (&texts)[4]) {
   }
   const double span = inputs[0], width = inputs[1], height = inputs[2],
                stress = inputs[3];
-  const long double numerator = static_cast<long double>(width) * height *
-                                height * stress * 4.0f;
+  const long double numerator =
+      static_cast<long double>(width) * height * height * stress * 4.0f;
   const long double denominator = 6.0f * static_cast<long double>(span);
   if (denominator == 0) {
     if (numerator == 0)
@@ -72,7 +72,7 @@ Outcome Expected(const std::string (&texts)[4]) {
   }
   const double load = static_cast<double>(numerator / denominator);
   if (std::isinf(load)) return {"EOverflow", "Floating point overflow"};
-  return {"", FormatDecimal("0.00", load) + " kgf"};
+  return {"", fuzz::FormatLongDouble("0.00", load) + " kgf"};
 }
 
 std::string ClassName(const Exception& e) {

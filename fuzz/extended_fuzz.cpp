@@ -27,7 +27,7 @@
 
 namespace {
 
-using freijo::detail::Extended;
+using freijo::Extended;
 using freijo::detail::Faults;
 
 Extended Read(const std::uint8_t* p) {

@@ -35,11 +35,11 @@
 #include <string_view>
 
 #include "calc/errors.h"
-#include "calc/extended_bits.h"
 #include "calc/format_decimal.h"
 #include "calc/number_separators.h"
 #include "calc/parse_decimal.h"
 #include "fuzz_support.h"
+#include "tests/extended_long_double.h"
 
 namespace {
 
@@ -54,6 +54,7 @@ struct Value {
 
 Value Decode(const std::uint8_t* p) {
   using namespace freijo::detail;
+  using freijo::Extended;
   Value v;
   std::memset(&v.x, 0, sizeof v.x);
   std::memcpy(&v.x, p, 10);
@@ -126,17 +127,16 @@ bool IsExponentForm(std::string_view s, char separator) {
 
 long double ReadBack(const std::string& text, const std::string& context) {
   try {
-    return ParseDecimal(text);
+    return fuzz::ParseAsLongDouble(text);
   } catch (const Exception& e) {
-    fuzz::Fail("the text reads back", context + "\n  refused: '" +
-                                          fuzz::Escaped(e.Message()) + "'");
+    fuzz::Fail("the text reads back",
+               context + "\n  refused: '" + fuzz::Escaped(e.Message()) + "'");
   }
 }
 
 void CheckCloseTo(long double x, long double y, long double slack,
                   const char* property, const std::string& context) {
-  if (!(std::fabs(y - x) <= slack))
-    fuzz::Fail(property, context);
+  if (!(std::fabs(y - x) <= slack)) fuzz::Fail(property, context);
 }
 
 // The first decimal at a time: error bounds for a value below 10^18 read
@@ -157,8 +157,7 @@ void CheckSpecial(const Value& v, const std::string& text,
 
 void CheckDefaultPattern(const Value& v, const std::string& text,
                          char separator, const std::string& context) {
-  if (text.size() > 22)
-    fuzz::Fail("\"0.00\" gives at most 22 bytes", context);
+  if (text.size() > 22) fuzz::Fail("\"0.00\" gives at most 22 bytes", context);
   if (v.kind == Kind::kInfinity || v.kind == Kind::kNaN)
     return CheckSpecial(v, text, context);
   if (v.kind == Kind::kZero) {
@@ -176,8 +175,8 @@ void CheckDefaultPattern(const Value& v, const std::string& text,
     const std::size_t sep = s.find(separator);
     const bool shaped = sep != std::string_view::npos &&
                         AllDigits(s.substr(0, sep)) && sep <= 18 &&
-                        (sep == 1 || s[0] != '0') &&
-                        s.size() == sep + 3 && AllDigits(s.substr(sep + 1));
+                        (sep == 1 || s[0] != '0') && s.size() == sep + 3 &&
+                        AllDigits(s.substr(sep + 1));
     if (!shaped)
       fuzz::Fail("below 10^18 \"0.00\" gives the fixed form", context);
     if (minus != (v.negative && HasNonZeroDigit(s)))
@@ -196,7 +195,7 @@ void CheckDefaultPattern(const Value& v, const std::string& text,
   // Fifteen significant digits; the read-back may overflow only when the
   // rounding went up past the largest extended value.
   try {
-    const long double y = ParseDecimal(text);
+    const long double y = fuzz::ParseAsLongDouble(text);
     CheckCloseTo(x, y, magnitude * 1e-14L,
                  "the exponent form reads back within 15 digits", context);
   } catch (const EConvertError&) {
@@ -219,8 +218,7 @@ void CheckOtherPattern(const Value& v, std::string_view pattern,
     if (minus != (v.negative && v.kind == Kind::kFinite && HasNonZeroDigit(s)))
       fuzz::Fail("a minus sign only for a negative value not written as zero",
                  context + "\n  pattern: '" + fuzz::Escaped(pattern) + "'");
-    const std::size_t sep =
-        p.decimals > 0 ? s.find(separator) : s.size();
+    const std::size_t sep = p.decimals > 0 ? s.find(separator) : s.size();
     const bool shaped =
         sep != std::string_view::npos && AllDigits(s.substr(0, sep)) &&
         sep >= static_cast<std::size_t>(p.integer_places) &&
@@ -250,9 +248,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const bool default_pattern = !(data[0] & 2);
   const Value v = Decode(data + 3);
   const std::string_view pattern =
-      default_pattern ? std::string_view("0.00")
-                      : std::string_view(reinterpret_cast<const char*>(data + 13),
-                                         size - 13);
+      default_pattern
+          ? std::string_view("0.00")
+          : std::string_view(reinterpret_cast<const char*>(data + 13),
+                             size - 13);
   const Pattern p = ReadPattern(pattern);
   std::string context = std::string("separator '") + separator + "', value " +
                         v.bits + ", pattern '" + fuzz::Escaped(pattern) + "'";
@@ -261,7 +260,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const fuzz::CallerState before = fuzz::EnterCallerState(data[1], data[2]);
   std::string text;
   try {
-    text = FormatDecimal(pattern, x);
+    text = fuzz::FormatLongDouble(pattern, x);
   } catch (const EConvertError& e) {
     fuzz::ExpectStateKept(before, "FormatDecimal refusing", context);
     const std::string& message = e.Message();
@@ -283,8 +282,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   context += "\n  gave '" + fuzz::Escaped(text) + "'";
   if (pattern.size() > 224)
     fuzz::Fail("a pattern over 224 bytes is refused", context);
-  if (!p.supported)
-    fuzz::Fail("an unsupported pattern is refused", context);
+  if (!p.supported) fuzz::Fail("an unsupported pattern is refused", context);
   if (default_pattern)
     CheckDefaultPattern(v, text, separator, context);
   else

@@ -12,7 +12,10 @@
 #include <string>
 #include <string_view>
 
+#include "calc/format_decimal.h"
 #include "calc/number_separators.h"
+#include "calc/parse_decimal.h"
+#include "tests/extended_long_double.h"
 #include "tests/x87_state.h"
 
 namespace fuzz {
@@ -52,6 +55,16 @@ inline std::string Escaped(std::string_view bytes) {
     for (char c : bytes.substr(bytes.size() - kShown)) put(c);
   }
   return out;
+}
+
+// The conversions as the oracles see them, through long double (the x87
+// format here): the throwing interface, its errors included.
+inline long double ParseAsLongDouble(std::string_view text) {
+  return freijo::detail::ToLongDouble(ParseDecimal(text));
+}
+inline std::string FormatLongDouble(std::string_view pattern,
+                                    long double value) {
+  return FormatDecimal(pattern, freijo::detail::FromLongDouble(value));
 }
 
 [[noreturn]] inline void Fail(const char* property, const std::string& detail) {

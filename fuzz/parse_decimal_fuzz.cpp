@@ -25,11 +25,11 @@
 #include <string_view>
 
 #include "calc/errors.h"
-#include "calc/extended_bits.h"
 #include "calc/number_separators.h"
 #include "calc/parse_decimal.h"
 #include "decimal_grammar.h"
 #include "fuzz_support.h"
+#include "tests/extended_long_double.h"
 
 namespace {
 
@@ -115,15 +115,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const std::string input = std::string("separator '") + separator +
                             "', text '" + fuzz::Escaped(text) + "'";
   const fuzz::DecimalText t = fuzz::ReadDecimalText(text, separator);
-  const bool fits =
-      t.significant == 0 ||
-      (t.significant <= 4932 && t.significant + t.scale <= 4932);
+  const bool fits = t.significant == 0 ||
+                    (t.significant <= 4932 && t.significant + t.scale <= 4932);
   const bool must_accept = t.well_formed && fits;
 
   const fuzz::CallerState before = fuzz::EnterCallerState(data[1], data[2]);
   long double value;
   try {
-    value = ParseDecimal(text);
+    value = fuzz::ParseAsLongDouble(text);
   } catch (const EConvertError& e) {
     fuzz::ExpectStateKept(before, "ParseDecimal refusing", input);
     const std::string expected =

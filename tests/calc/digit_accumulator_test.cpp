@@ -12,7 +12,7 @@
 
 namespace {
 
-using freijo::detail::Extended;
+using freijo::Extended;
 
 std::string Show(Extended x) {
   char text[40];

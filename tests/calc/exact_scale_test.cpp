@@ -16,6 +16,7 @@
 namespace {
 
 using namespace freijo::detail;
+using freijo::Extended;
 
 // The step itself: one multiplication or division by an exact power of ten
 // (the small table's entries are exact up to 10^27).

@@ -1,7 +1,7 @@
 // Extended values through long double and binary128: exact one way, rounded
 // to 64 bits the other, as the compiler's own conversions between the x87
 // format and __float128 do them (on x86-64, where both exist).
-#include "calc/extended_long_double.h"
+#include "tests/extended_long_double.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +11,12 @@
 #include <random>
 #include <string>
 
+#if FREIJO_LONG_DOUBLE_ADAPTER
+
 namespace {
 
+using freijo::Extended;
 using freijo::detail::Binary128Bits;
-using freijo::detail::Extended;
 using Random = std::mt19937_64;
 
 std::string Show(Extended x) {
@@ -29,14 +31,25 @@ Extended CanonicalExtended(Random& random) {
   const std::uint16_t sign = (random() & 1) ? 0x8000 : 0;
   const std::uint64_t bits = random();
   switch (random() % 8) {
-    case 0: return {0, sign};
-    case 1: return {bits >> (1 + random() % 63), sign};  // denormal
-    case 2: return {freijo::detail::kIntegerBit, static_cast<std::uint16_t>(sign | 0x7FFF)};
-    case 3: return {freijo::detail::kIntegerBit | freijo::detail::kQuietBit | bits, static_cast<std::uint16_t>(sign | 0x7FFF)};
-    case 4: return {freijo::detail::kIntegerBit | bits, static_cast<std::uint16_t>(sign | (1 + random() % 3))};
-    case 5: return {freijo::detail::kIntegerBit | bits, static_cast<std::uint16_t>(sign | (0x7FFE - random() % 3))};
+    case 0:
+      return {0, sign};
+    case 1:
+      return {bits >> (1 + random() % 63), sign};  // denormal
+    case 2:
+      return {freijo::detail::kIntegerBit,
+              static_cast<std::uint16_t>(sign | 0x7FFF)};
+    case 3:
+      return {freijo::detail::kIntegerBit | freijo::detail::kQuietBit | bits,
+              static_cast<std::uint16_t>(sign | 0x7FFF)};
+    case 4:
+      return {freijo::detail::kIntegerBit | bits,
+              static_cast<std::uint16_t>(sign | (1 + random() % 3))};
+    case 5:
+      return {freijo::detail::kIntegerBit | bits,
+              static_cast<std::uint16_t>(sign | (0x7FFE - random() % 3))};
     default:
-      return {freijo::detail::kIntegerBit | bits, static_cast<std::uint16_t>(sign | (1 + random() % 0x7FFE))};
+      return {freijo::detail::kIntegerBit | bits,
+              static_cast<std::uint16_t>(sign | (1 + random() % 0x7FFE))};
   }
 }
 
@@ -44,18 +57,25 @@ TEST(ExtendedLongDouble, CanonicalValuesCrossLongDoubleUnchanged) {
   Random random(5);
   for (int i = 0; i < 200000; ++i) {
     const Extended x = CanonicalExtended(random);
-    ASSERT_EQ(Show(freijo::detail::FromLongDouble(freijo::detail::ToLongDouble(x))), Show(x));
-    ASSERT_EQ(Show(freijo::detail::FromBinary128(freijo::detail::ToBinary128(x))), Show(x));
+    ASSERT_EQ(
+        Show(freijo::detail::FromLongDouble(freijo::detail::ToLongDouble(x))),
+        Show(x));
+    ASSERT_EQ(
+        Show(freijo::detail::FromBinary128(freijo::detail::ToBinary128(x))),
+        Show(x));
   }
 }
 
-TEST(ExtendedLongDouble, PseudoDenormalsAndInvalidEncodingsBecomeWhatTheyStandFor) {
+TEST(ExtendedLongDouble,
+     PseudoDenormalsAndInvalidEncodingsBecomeWhatTheyStandFor) {
   // A pseudo-denormal is the smallest normals' value; an unnormal is
   // refused as the x87 refuses it.
   const Extended pseudo{freijo::detail::kIntegerBit | 7, 0x8000};
-  EXPECT_EQ(Show(freijo::detail::FromBinary128(freijo::detail::ToBinary128(pseudo))),
-            Show(Extended{freijo::detail::kIntegerBit | 7, 0x8001}));
-  EXPECT_EQ(Show(freijo::detail::FromBinary128(freijo::detail::ToBinary128(Extended{5, 0x4000}))),
+  EXPECT_EQ(
+      Show(freijo::detail::FromBinary128(freijo::detail::ToBinary128(pseudo))),
+      Show(Extended{freijo::detail::kIntegerBit | 7, 0x8001}));
+  EXPECT_EQ(Show(freijo::detail::FromBinary128(
+                freijo::detail::ToBinary128(Extended{5, 0x4000}))),
             Show(freijo::detail::kIndefinite));
 }
 
@@ -68,24 +88,41 @@ Binary128Bits AnyBinary128(Random& random) {
   Binary128Bits b{random(), random()};
   const std::uint64_t half = std::uint64_t{1} << 48;
   switch (random() % 8) {
-    case 0: b.low = (b.low & ~((half << 1) - 1)) | half; break;
-    case 1: b.low = (b.low & ~((half << 1) - 1)) | (half + (random() % 3) - 1); break;
-    case 2: b.high |= 0x0000FFFFFFFFFFFFu; b.low = ~std::uint64_t{0} << (random() % 64); break;
-    case 3: b.high = (b.high & 0x8000FFFFFFFFFFFFu) | (std::uint64_t{random() % 70} << 48); break;
-    case 4: b.high = (b.high & 0x8000FFFFFFFFFFFFu) | (std::uint64_t{0x7FFE - random() % 2} << 48); break;
-    case 5: b.high |= 0x7FFF000000000000u; if (random() & 1) b.high &= 0xFFFF000000000000u; break;
-    default: break;
+    case 0:
+      b.low = (b.low & ~((half << 1) - 1)) | half;
+      break;
+    case 1:
+      b.low = (b.low & ~((half << 1) - 1)) | (half + (random() % 3) - 1);
+      break;
+    case 2:
+      b.high |= 0x0000FFFFFFFFFFFFu;
+      b.low = ~std::uint64_t{0} << (random() % 64);
+      break;
+    case 3:
+      b.high =
+          (b.high & 0x8000FFFFFFFFFFFFu) | (std::uint64_t{random() % 70} << 48);
+      break;
+    case 4:
+      b.high = (b.high & 0x8000FFFFFFFFFFFFu) |
+               (std::uint64_t{0x7FFE - random() % 2} << 48);
+      break;
+    case 5:
+      b.high |= 0x7FFF000000000000u;
+      if (random() & 1) b.high &= 0xFFFF000000000000u;
+      break;
+    default:
+      break;
   }
   return b;
 }
 
 std::string Show(Binary128Bits b) {
   char text[40];
-  std::snprintf(text, sizeof text, "%016llX%016llX", static_cast<unsigned long long>(b.high),
+  std::snprintf(text, sizeof text, "%016llX%016llX",
+                static_cast<unsigned long long>(b.high),
                 static_cast<unsigned long long>(b.low));
   return text;
 }
-
 
 Binary128Bits BitsOf(__float128 q) {
   unsigned char bytes[16];
@@ -109,8 +146,10 @@ TEST(ExtendedLongDouble, ToBinary128MatchesTheCompilersWidening) {
   Random random(6);
   for (int i = 0; i < 300000; ++i) {
     const Extended x = CanonicalExtended(random);
-    const auto widened = static_cast<__float128>(freijo::detail::ToLongDouble(x));
-    ASSERT_EQ(Show(freijo::detail::ToBinary128(x)), Show(BitsOf(widened))) << Show(x);
+    const auto widened =
+        static_cast<__float128>(freijo::detail::ToLongDouble(x));
+    ASSERT_EQ(Show(freijo::detail::ToBinary128(x)), Show(BitsOf(widened)))
+        << Show(x);
   }
 }
 
@@ -130,3 +169,5 @@ TEST(ExtendedLongDouble, FromBinary128MatchesTheCompilersNarrowing) {
 #endif
 
 }  // namespace
+
+#endif  // FREIJO_LONG_DOUBLE_ADAPTER

@@ -16,7 +16,7 @@
 
 namespace {
 
-using freijo::detail::Extended;
+using freijo::Extended;
 using freijo::detail::Faults;
 using Random = std::mt19937_64;
 

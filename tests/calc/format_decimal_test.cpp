@@ -9,13 +9,18 @@
 #include <string>
 
 #include "calc/errors.h"
-#include "calc/extended_long_double.h"
 #include "calc/parse_decimal.h"
 #include "test_support.h"
+#include "tests/extended_long_double.h"
 
 namespace {
 
 using freijo::detail::FromBits;
+
+// The value a long double stands for, as FormatDecimal takes it.
+freijo::Extended X(long double value) {
+  return freijo::detail::FromLongDouble(value);
+}
 
 struct Row {
   double value;
@@ -64,14 +69,14 @@ TEST_P(FormatRow, WithCommaAndWithFullStop) {
   const Row& row = GetParam();
   {
     SeparatorScope comma(',');
-    EXPECT_EQ(FormatDecimal("0.00", row.value), row.with_comma);
+    EXPECT_EQ(FormatDecimal("0.00", X(row.value)), row.with_comma);
   }
   {
     SeparatorScope full_stop('.', ',');
     std::string expected = row.with_comma;
     for (char& c : expected)
       if (c == ',') c = '.';
-    EXPECT_EQ(FormatDecimal("0.00", row.value), expected);
+    EXPECT_EQ(FormatDecimal("0.00", X(row.value)), expected);
   }
 }
 
@@ -83,7 +88,8 @@ TEST(FormatDecimal, ExtendedOperandsOutsideTheBinary64Set) {
     long double value;
     const char* expected;
   } cases[] = {
-      {FromBits(0x7FFE, 0xFFFFFFFFFFFFFFFFu), "1,18973149535723E4932"},  // largest
+      {FromBits(0x7FFE, 0xFFFFFFFFFFFFFFFFu),
+       "1,18973149535723E4932"},                        // largest
       {FromBits(0x0001, 0x8000000000000000u), "0,00"},  // smallest normal
       {FromBits(0x0000, 0x0000000000000001u), "0,00"},  // smallest denormal
       {FromBits(0x0000, 0x8000000000000001u), "0,00"},  // pseudo-denormal
@@ -97,7 +103,8 @@ TEST(FormatDecimal, ExtendedOperandsOutsideTheBinary64Set) {
       {123456789012345678901.0L, "1,23456789012346E20"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(FormatDecimal("0.00", c.value), c.expected) << BitsText(c.value);
+    EXPECT_EQ(FormatDecimal("0.00", X(c.value)), c.expected)
+        << BitsText(c.value);
   }
 }
 
@@ -142,13 +149,18 @@ TEST(FormatDecimal, EitherSideOfRoundingBoundaries) {
       {"0.00", 0x4034, 0x8E1BC9BF03FFFFFBu, "10000000000000000,00"},
       {"0.00", 0x4034, 0xFFFFFFFFFFFFFFFFu, "18014398509481984,00"},
       // 2^-33 with 18 decimals: scaled by 10^28 below it, 10^27 from it on.
-      {"0.000000000000000000", 0x3FDD, 0xFFFFFFFFFFFFFFFEu, "0,000000000116415322"},
-      {"0.000000000000000000", 0x3FDE, 0x8000000000000000u, "0,000000000116415322"},
+      {"0.000000000000000000", 0x3FDD, 0xFFFFFFFFFFFFFFFEu,
+       "0,000000000116415322"},
+      {"0.000000000000000000", 0x3FDE, 0x8000000000000000u,
+       "0,000000000116415322"},
       // Just below 1 with 18 decimals: every digit a decimal, until the 18
       // digits round up to 10^18.
-      {"0.000000000000000000", 0x3FFE, 0xFFFFFFFFFFFFFFF6u, "0,999999999999999999"},
-      {"0.000000000000000000", 0x3FFE, 0xFFFFFFFFFFFFFFF7u, "1,000000000000000000"},
-      {"0.000000000000000000", 0x3FFF, 0x8000000000000000u, "1,000000000000000000"},
+      {"0.000000000000000000", 0x3FFE, 0xFFFFFFFFFFFFFFF6u,
+       "0,999999999999999999"},
+      {"0.000000000000000000", 0x3FFE, 0xFFFFFFFFFFFFFFF7u,
+       "1,000000000000000000"},
+      {"0.000000000000000000", 0x3FFF, 0x8000000000000000u,
+       "1,000000000000000000"},
       // No decimals, and one.
       {"0", 0x3FFD, 0xFFFFFFFFFFFFFFECu, "0"},
       {"0", 0x3FFD, 0xFFFFFFFFFFFFFFEDu, "1"},
@@ -158,7 +170,8 @@ TEST(FormatDecimal, EitherSideOfRoundingBoundaries) {
   };
   for (const Case& c : cases) {
     const long double value = FromBits(c.sign_exponent, c.significand);
-    EXPECT_EQ(FormatDecimal(c.pattern, value), c.expected) << c.pattern << " " << BitsText(value);
+    EXPECT_EQ(FormatDecimal(c.pattern, X(value)), c.expected)
+        << c.pattern << " " << BitsText(value);
   }
 }
 
@@ -169,39 +182,66 @@ TEST(FormatDecimal, EitherSideOfRoundingBoundaries) {
 TEST(FormatDecimal, WiderOperandsAreFirstRoundedTo64Bits) {
   SeparatorScope comma(',');
   if constexpr (freijo::detail::kLongDoubleIsExtended) {
-    EXPECT_EQ(FormatDecimal("0.00", std::numeric_limits<long double>::max()),
+    EXPECT_EQ(FormatDecimal("0.00", X(std::numeric_limits<long double>::max())),
               "1,18973149535723E4932");
   } else {
-    EXPECT_EQ(FormatDecimal("0.00", std::numeric_limits<long double>::max()), "INF");
+    EXPECT_EQ(FormatDecimal("0.00", X(std::numeric_limits<long double>::max())),
+              "INF");
     // 10^18 - 1/2 - 2^-6 lies a quarter of the 64-bit grid's step (2^-4)
     // below the tie at 18 digits; rounded to 64 bits it is the tie itself,
     // which goes up to 10^18. Taken whole it would give 999...999,00.
     const long double below_tie = 1e18L - 0.5L - 0x1p-6L;
-    EXPECT_EQ(FormatDecimal("0.00", below_tie), "1E18");
+    EXPECT_EQ(FormatDecimal("0.00", X(below_tie)), "1E18");
   }
 }
 
 TEST(FormatDecimal, PatternErrors) {
   SeparatorScope comma(',');
   try {
-    FormatDecimal(std::string(225, '0'), 1.0L);
+    FormatDecimal(std::string(225, '0'), X(1.0L));
     FAIL() << "a 225-byte pattern was accepted";
   } catch (const EConvertError& e) {
     EXPECT_STREQ(e.what(), "Format string too long");
   }
   // 224 bytes is still a pattern.
-  EXPECT_EQ(FormatDecimal(std::string(224, '0'), 7.0L), std::string(223, '0') + "7");
-  for (const char* pattern : {"", "#,##0.00", "0.", ".00", "0,00", "x", "0.0000000000000000000"})
-    EXPECT_THROW(FormatDecimal(pattern, 1.0L), EConvertError) << pattern;
+  EXPECT_EQ(FormatDecimal(std::string(224, '0'), X(7.0L)),
+            std::string(223, '0') + "7");
+  for (const char* pattern :
+       {"", "#,##0.00", "0.", ".00", "0,00", "x", "0.0000000000000000000"})
+    EXPECT_THROW(FormatDecimal(pattern, X(1.0L)), EConvertError) << pattern;
+}
+
+// The non-throwing writing: the separator it is given, and the refusals
+// with the messages the exceptions carry.
+TEST(TryFormatDecimal, SeparatorGivenAndRefusals) {
+  SeparatorScope comma(',');
+  const DecimalText written = TryFormatDecimal("0.000", X(2.0005L), '.');
+  EXPECT_TRUE(written.ok);
+  EXPECT_EQ(written.text, "2.001");
+  const DecimalText long_pattern =
+      TryFormatDecimal(std::string(225, '0'), X(1.0L), '.');
+  EXPECT_FALSE(long_pattern.ok);
+  EXPECT_EQ(long_pattern.text, "Format string too long");
+  const DecimalText bad = TryFormatDecimal("#,##0.00", X(1.0L), '.');
+  EXPECT_FALSE(bad.ok);
+  EXPECT_EQ(bad.text,
+            "Format pattern '#,##0.00' is not supported: use digit places '0' "
+            "with an optional '.'");
+  try {
+    FormatDecimal("#,##0.00", X(1.0L));
+    FAIL() << "accepted";
+  } catch (const EConvertError& e) {
+    EXPECT_EQ(e.Message(), bad.text);
+  }
 }
 
 TEST(FormatDecimal, OtherDigitPlaceCounts) {
   SeparatorScope comma(',');
-  EXPECT_EQ(FormatDecimal("0", 70.5L), "71");
-  EXPECT_EQ(FormatDecimal("000", 7.0L), "007");
-  EXPECT_EQ(FormatDecimal("0.0", -0.04L), "0,0");
-  EXPECT_EQ(FormatDecimal("0.000", 2.0005L), "2,001");
-  EXPECT_EQ(FormatDecimal("00.0000", 3.14159265L), "03,1416");
+  EXPECT_EQ(FormatDecimal("0", X(70.5L)), "71");
+  EXPECT_EQ(FormatDecimal("000", X(7.0L)), "007");
+  EXPECT_EQ(FormatDecimal("0.0", X(-0.04L)), "0,0");
+  EXPECT_EQ(FormatDecimal("0.000", X(2.0005L)), "2,001");
+  EXPECT_EQ(FormatDecimal("00.0000", X(3.14159265L)), "03,1416");
 }
 
 // Formatting and reading back lands within half a unit of the last place.
@@ -209,12 +249,16 @@ TEST(FormatDecimal, ReadsBackWithinHalfACent) {
   SeparatorScope comma(',');
   std::mt19937_64 random(70);
   for (int i = 0; i < 100000; ++i) {
-    const double magnitude = std::ldexp(1.0, static_cast<int>(random() % 120) - 60);
-    const double value = magnitude * (static_cast<double>(random() % 1000000) / 1e6) *
+    const double magnitude =
+        std::ldexp(1.0, static_cast<int>(random() % 120) - 60);
+    const double value = magnitude *
+                         (static_cast<double>(random() % 1000000) / 1e6) *
                          (random() % 2 ? 1 : -1);
     if (std::fabs(value) >= 1e18) continue;
-    const long double back = ParseDecimal(FormatDecimal("0.00", value));
-    ASSERT_LE(std::fabs(static_cast<double>(back - value)), 0.005 + std::fabs(value) * 1e-17)
+    const long double back = freijo::detail::ToLongDouble(
+        ParseDecimal(FormatDecimal("0.00", X(value))));
+    ASSERT_LE(std::fabs(static_cast<double>(back - value)),
+              0.005 + std::fabs(value) * 1e-17)
         << value;
   }
 }

@@ -13,6 +13,7 @@
 namespace {
 
 using namespace freijo::detail;
+using freijo::Extended;
 
 // Little-endian base-2^32 natural number; just enough for 10^k.
 class BigNatural {

@@ -1,9 +1,8 @@
 // Small helpers shared by the number-core tests.
 #pragma once
 
-#include "calc/extended_bits.h"
-#include "calc/extended_long_double.h"
 #include "calc/number_separators.h"
+#include "tests/extended_long_double.h"
 
 using freijo::detail::BitsText;
 

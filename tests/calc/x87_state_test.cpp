@@ -9,8 +9,8 @@
 #include "calc/errors.h"
 #include "calc/format_decimal.h"
 #include "calc/parse_decimal.h"
-#include "tests/x87_state.h"
 #include "test_support.h"
+#include "tests/x87_state.h"
 
 namespace {
 
@@ -59,10 +59,11 @@ TEST_F(CallerState, ConversionsIgnoreAndRestoreTheCallersSetting) {
   for (const Setting& s : kSettings) {
     SCOPED_TRACE(s.name);
     Enter(s.cw, s.flags);
-    const long double parsed = ParseDecimal("1,90");
+    const freijo::Extended parsed = ParseDecimal("1,90");
     const std::uint16_t cw_after_parse = x87::ControlWord();
     const std::uint16_t flags_after_parse = Flags();
-    std::string formatted = FormatDecimal("0.00", 2.675);
+    std::string formatted =
+        FormatDecimal("0.00", freijo::detail::FromLongDouble(2.675));
     const std::uint16_t cw_after_format = x87::ControlWord();
     const std::uint16_t flags_after_format = Flags();
     std::string load = CalculateBreakingLoad("63,00", "1,90", "1,90", "975,00");
@@ -100,11 +101,14 @@ TEST_F(CallerState, FailedCommandsLeaveTheCallersFlagsAndNoSseChange) {
   _mm_setcsr(saved_mxcsr_ | 0x3F);
   const unsigned mxcsr = _mm_getcsr();
   Enter(x87::kRunControlWord, 0);
-  EXPECT_THROW(CalculateBreakingLoad("0", "1,90", "1,90", "975,00"), EZeroDivide);
+  EXPECT_THROW(CalculateBreakingLoad("0", "1,90", "1,90", "975,00"),
+               EZeroDivide);
   EXPECT_EQ(Flags(), 0);
-  EXPECT_THROW(CalculateBreakingLoad("1E400", "1,90", "1,90", "975,00"), EOverflow);
+  EXPECT_THROW(CalculateBreakingLoad("1E400", "1,90", "1,90", "975,00"),
+               EOverflow);
   EXPECT_EQ(Flags(), 0);
-  EXPECT_EQ(CalculateBreakingLoad("63,00", "1,90", "1,90", "975,00"), "70,77 kgf");
+  EXPECT_EQ(CalculateBreakingLoad("63,00", "1,90", "1,90", "975,00"),
+            "70,77 kgf");
   EXPECT_EQ(_mm_getcsr(), mxcsr);
 }
 

@@ -20,7 +20,7 @@ inline constexpr std::uint16_t kControlWord = 0x037F;
 inline constexpr unsigned kFlagBits = 0x3F;
 
 struct Outcome {
-  freijo::detail::Extended value;
+  freijo::Extended value;
   unsigned flags;
 };
 
@@ -29,15 +29,15 @@ struct alignas(16) Image {
   unsigned char bytes[16] = {};
 };
 
-inline Image ToImage(freijo::detail::Extended x) {
+inline Image ToImage(freijo::Extended x) {
   Image image;
   std::memcpy(image.bytes, &x.significand, 8);
   std::memcpy(image.bytes + 8, &x.sign_exponent, 2);
   return image;
 }
 
-inline freijo::detail::Extended FromImage(const Image& image) {
-  freijo::detail::Extended x;
+inline freijo::Extended FromImage(const Image& image) {
+  freijo::Extended x;
   std::memcpy(&x.significand, image.bytes, 8);
   std::memcpy(&x.sign_exponent, image.bytes + 8, 2);
   return x;
@@ -52,7 +52,7 @@ enum class Operation { kAdd, kSubtract, kMultiply, kDivide };
 
 // a op b with a in st(0) and b in st(1); the forms with st(0) as
 // destination are the ones AT&T syntax spells without surprise.
-inline Outcome Binary(Operation op, freijo::detail::Extended a, freijo::detail::Extended b) {
+inline Outcome Binary(Operation op, freijo::Extended a, freijo::Extended b) {
   const Image ia = ToImage(a), ib = ToImage(b);
   Image result;
   std::uint16_t status = 0;
@@ -85,7 +85,7 @@ inline Outcome Binary(Operation op, freijo::detail::Extended a, freijo::detail::
   return {FromImage(result), status & kFlagBits};
 }
 
-inline Outcome RoundToIntegral(freijo::detail::Extended x) {
+inline Outcome RoundToIntegral(freijo::Extended x) {
   const Image ix = ToImage(x);
   Image result;
   std::uint16_t status = 0;
@@ -99,7 +99,7 @@ struct DoubleOutcome {
   unsigned flags;
 };
 
-inline DoubleOutcome ToDouble(freijo::detail::Extended x) {
+inline DoubleOutcome ToDouble(freijo::Extended x) {
   const Image ix = ToImage(x);
   std::uint64_t result;
   std::uint16_t status = 0;
@@ -121,7 +121,7 @@ struct IntegerOutcome {
   unsigned flags;
 };
 
-inline IntegerOutcome ToInt64(freijo::detail::Extended x) {
+inline IntegerOutcome ToInt64(freijo::Extended x) {
   const Image ix = ToImage(x);
   std::int64_t result;
   std::uint16_t status = 0;
@@ -145,7 +145,7 @@ struct CompareOutcome {
   unsigned flags;
 };
 
-inline CompareOutcome Compare(freijo::detail::Extended a, freijo::detail::Extended b) {
+inline CompareOutcome Compare(freijo::Extended a, freijo::Extended b) {
   const Image ia = ToImage(a), ib = ToImage(b);
   std::uint16_t status = 0;
   asm volatile("fnclex\n\tfldt %2\n\tfldt %1\n\tfucompp\n\tfnstsw %0"

@@ -11,41 +11,28 @@
 //                              result text, or the error's class and message
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <iostream>
 #include <string>
 #include <string_view>
 
 #include "calc/breaking_load.h"
 #include "calc/errors.h"
-#include "calc/extended_bits.h"
 #include "calc/format_decimal.h"
 #include "calc/number_separators.h"
 #include "calc/parse_decimal.h"
 
 namespace {
 
-using freijo::detail::BitsOf;
-using freijo::detail::Extended;
-using freijo::detail::FromBits;
-
 void PrintParsed(const std::string& text) {
-  long double value;
+  freijo::Extended value;
   try {
     value = ParseDecimal(text);
   } catch (const EConvertError&) {
     std::printf("ERR\n");
     return;
   }
-  const Extended bits = BitsOf(value);
-  // Where long double is wider, the value must still be an extended one.
-  const long double back = FromBits(bits.sign_exponent, bits.significand);
-  if (std::memcmp(&back, &value, freijo::detail::kLongDoubleIsExtended ? 10 : sizeof value) != 0) {
-    std::printf("NOT AN EXTENDED VALUE\n");
-    return;
-  }
-  std::printf("%04x %016llx\n", bits.sign_exponent,
-              static_cast<unsigned long long>(bits.significand));
+  std::printf("%04x %016llx\n", value.sign_exponent,
+              static_cast<unsigned long long>(value.significand));
 }
 
 void PrintFormatted(const std::string& line) {
@@ -55,8 +42,8 @@ void PrintFormatted(const std::string& line) {
     std::printf("BAD INPUT\n");
     return;
   }
-  const long double value =
-      FromBits(static_cast<std::uint16_t>(sign_exponent), significand);
+  const freijo::Extended value{significand,
+                               static_cast<std::uint16_t>(sign_exponent)};
   std::printf("%s\n", FormatDecimal("0.00", value).c_str());
 }
 
