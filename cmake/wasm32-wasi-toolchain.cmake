@@ -24,7 +24,6 @@ set(CMAKE_CXX_COMPILER_TARGET ${FREIJO_WASM_TRIPLE})
 # The page's module has no use for exceptions: the core's non-throwing path
 # reports every error as a value.
 set(CMAKE_CXX_FLAGS_INIT "-fno-exceptions")
-set(CMAKE_EXECUTABLE_SUFFIX ".wasm")
 
 # A test program cannot be run here; a static library is enough to see
 # that the compiler works.
