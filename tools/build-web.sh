@@ -82,6 +82,6 @@ else
 fi
 cp -R "$stage/." "$out/"
 
-wasm_size=$(stat -c %s "$out/freijo-core.wasm")
-site_size=$(du -sb --exclude=fonts "$out" | cut -f1)
-echo "   site $version: $(du -sb "$out" | cut -f1) bytes, $site_size without the fonts, freijo-core.wasm $wasm_size bytes"
+bytes() { find "$@" -type f -printf '%s\n' | awk '{ n += $1 } END { print n + 0 }'; }
+echo "   site $version: $(bytes "$out") bytes, $(bytes "$out" -path "$out/fonts" -prune -o) without" \
+  "the fonts, freijo-core.wasm $(bytes "$out/freijo-core.wasm") bytes"
