@@ -311,25 +311,41 @@ class PageCase:
         finally:
             self.driver.execute_cdp_cmd('Emulation.setEmulatedMedia', {'features': []})
 
-    # A phone held upright: the whole window across the screen's width, no
-    # sideways scrolling, and it still computes.
-    def test_phone_width(self):
-        self.driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride', {
-            'width': 360, 'height': 740, 'deviceScaleFactor': 2, 'mobile': True})
-        try:
-            self.driver.get(self.server.url)
-            self.browser.wait_ready()
-            width, scroll_width, form = self.driver.execute_script(
-                'return [innerWidth, document.documentElement.scrollWidth,'
-                ' document.getElementById("Form1").getBoundingClientRect().right]')
-            self.assertEqual(width, 360)
-            self.assertLessEqual(scroll_width, width)
-            self.assertLessEqual(form, width)
-            self.assertGreater(form, width * 0.95)
-            self.set_fields(['4', '1', '1', '6'])
-            self.assertEqual(self.calculate(), ('result', '1%s00 kgf' % self.separator))
-        finally:
-            self.driver.execute_cdp_cmd('Emulation.clearDeviceMetricsOverride', {})
+    # A phone held upright, and a 900-pixel window at the browser's 200 %
+    # zoom (450 CSS pixels across at two device pixels each): the whole
+    # window across the width, no sideways scrolling, and it still computes.
+    def test_narrow_screens(self):
+        for width, height, mobile in ((360, 740, True), (450, 350, False)):
+            with self.subTest(width=width, mobile=mobile):
+                self.driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride', {
+                    'width': width, 'height': height, 'deviceScaleFactor': 2, 'mobile': mobile})
+                try:
+                    self.driver.get(self.server.url)
+                    self.browser.wait_ready()
+                    inner, scroll_width, form = self.driver.execute_script(
+                        'return [innerWidth, document.documentElement.scrollWidth,'
+                        ' document.getElementById("Form1").getBoundingClientRect().right]')
+                    self.assertEqual(inner, width)
+                    self.assertLessEqual(scroll_width, width)
+                    self.assertLessEqual(form, width)
+                    self.assertGreater(form, width * 0.95)
+                    self.set_fields(['4', '1', '1', '6'])
+                    self.assertEqual(self.calculate(), ('result', '1%s00 kgf' % self.separator))
+                finally:
+                    self.driver.execute_cdp_cmd('Emulation.clearDeviceMetricsOverride', {})
+
+    # Installable: the manifest names the window's caption and carries the
+    # icon, and Chromium finds nothing that keeps the page from being
+    # installed.
+    def test_installable(self):
+        manifest = self.driver.execute_async_script(
+            'const done = arguments[arguments.length - 1];'
+            'fetch(document.querySelector("link[rel=manifest]").href)'
+            '.then((r) => r.json()).then(done, (e) => done(String(e)));')
+        self.assertEqual(manifest['name'], LAYOUT['properties']['Caption'])
+        self.assertIn('256x256', [icon['sizes'] for icon in manifest['icons']])
+        self.assertEqual(self.driver.execute_cdp_cmd('Page.getInstallabilityErrors', {}),
+                         {'installabilityErrors': []})
 
 
 class BrazilianPage(PageCase, unittest.TestCase):
