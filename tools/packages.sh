@@ -11,6 +11,8 @@
 #   freijo_install_packages cross        # the number core on every architecture
 #   freijo_install_packages program-armhf  # the whole program for armhf
 #   freijo_install_packages style        # clang-format, shellcheck
+#   freijo_install_packages web          # what tools/build-web.sh needs
+#   freijo_install_packages web-check    # and tools/web-check.sh
 #   freijo_generate_locales              # the locales the tests switch to
 #
 # Names are release-neutral wherever Debian has such a name: `clang`, `llvm`
@@ -107,6 +109,29 @@ freijo_packages() {
         # The style tools CI holds the tree to (cmake targets format-check
         # and shellcheck).
         printf '%s\n' cmake g++ make clang-format shellcheck ;;
+      web)
+        # tools/build-web.sh: the number core for WebAssembly with Debian's
+        # clang, lld, wasi-libc and libc++ for wasm32 (which brings its
+        # libc++abi), the page made from the layout, and the faces served
+        # with it.
+        printf '%s\n' cmake make clang lld wasi-libc libc++-dev-wasm32 \
+          libclang-rt-dev-wasm32 python3 \
+          fonts-liberation fonts-dejavu-core base-files ;;
+      web-node)
+        # tools/web-check.sh --no-browser: the site, and its module under
+        # Node.js.
+        freijo_packages web
+        printf '%s\n' nodejs ;;
+      web-check)
+        # tools/web-check.sh: the same, the site in headless Chromium
+        # driven through WebDriver, and axe-core from npm.
+        freijo_packages web-node
+        printf '%s\n' chromium chromium-driver python3-selenium \
+          ca-certificates
+        # Debian's nodejs leaves npm to a package of its own; a Node.js
+        # installed from elsewhere brings its npm along, and its package
+        # then conflicts with Debian's npm.
+        command -v npm >/dev/null || printf '%s\n' npm ;;
       cross)
         # The number core built for every other release architecture with
         # Debian's cross compilers and run under qemu-user

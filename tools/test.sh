@@ -91,6 +91,14 @@ if [ $core_only = 0 ]; then
   FUZZ_SECONDS=${FUZZ_SECONDS:-60} fuzz/run.sh
 fi
 
+if [ $core_only = 0 ]; then
+  stage "the web edition: the number core in WebAssembly under Node.js, the page in headless Chromium"
+  tools/web-check.sh build/web-site
+else
+  stage "the web edition: the number core in WebAssembly under Node.js"
+  tools/web-check.sh --no-browser build/web-site
+fi
+
 stage "the package: hardening, lintian, manual pages"
 tools/check-deb.sh build/deb
 

@@ -1,0 +1,96 @@
+#!/usr/bin/env python3
+"""How soon the web edition is ready to use, against a bare page holding one
+input, in the same headless Chromium and the same run; and how large the
+site is.
+
+    bench/web_start.py SITE [RUNS]
+
+The page is ready when its fields hold their texts and the button is
+enabled: the moment the page's module marks, once the number core is
+loaded ("freijo-interactive", from the start of the navigation). The bare
+page is ready when its one input is parsed and the document is loaded
+(DOMContentLoaded has ended). Both are served by the same local server and
+visited in turn, RUNS times each (default 15):
+  first visit  every cache and the service worker cleared before each visit;
+  again        a repeat visit, the site kept by its service worker.
+Prints the medians and their ratio (the goal is at most 1.5), and the
+site's size without the fonts, the WebAssembly module's, and both as gzip
+would send them. Figures only: nothing here passes or fails.
+"""
+import gzip
+import statistics
+import sys
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / 'tests' / 'web'))
+
+from site_browser import Browser, SiteServer  # noqa: E402
+
+BARE = ('<!DOCTYPE html><html lang="pt-BR"><head><meta charset="utf-8">'
+        '<meta name="viewport" content="width=device-width, initial-scale=1">'
+        '<title>bare</title></head><body><input type="text" value="63,00" aria-label="bare">'
+        '</body></html>')
+
+READY = {
+    'page': ('return performance.getEntriesByName("freijo-interactive")[0]?.startTime ?? null'),
+    'bare': ('const n = performance.getEntriesByType("navigation")[0];'
+             'return n && n.domContentLoadedEventEnd > 0 ? n.domContentLoadedEventEnd : null'),
+}
+
+
+def visit(browser, url, kind, cold):
+    driver = browser.driver
+    driver.get('about:blank')
+    if cold:
+        origin = url.split('/', 3)
+        driver.execute_cdp_cmd('Storage.clearDataForOrigin', {
+            'origin': origin[0] + '//' + origin[2], 'storageTypes': 'all'})
+        driver.execute_cdp_cmd('Network.clearBrowserCache', {})
+    driver.get(url)
+    return browser.wait(lambda d: d.execute_script(READY[kind]), 'the %s to be ready' % kind)
+
+
+def sizes(site):
+    site = Path(site)
+    files = [f for f in site.rglob('*') if f.is_file() and 'fonts' not in f.relative_to(site).parts]
+    raw = sum(f.stat().st_size for f in files)
+    packed = sum(len(gzip.compress(f.read_bytes(), 9)) for f in files)
+    wasm = site / 'freijo-core.wasm'
+    fonts = sum(f.stat().st_size for f in (site / 'fonts').iterdir())
+    return raw, packed, wasm.stat().st_size, len(gzip.compress(wasm.read_bytes(), 9)), fonts
+
+
+def main():
+    if not 2 <= len(sys.argv) <= 3:
+        print(__doc__, file=sys.stderr)
+        return 2
+    site = sys.argv[1]
+    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 15
+    with SiteServer(site, {'/bare.html': BARE}) as server, Browser('pt-BR') as browser:
+        browser.driver.execute_cdp_cmd('Network.enable', {})
+        page, bare = server.url, server.url + 'bare.html'
+        version = browser.driver.capabilities.get('browserVersion', '?')
+        print('headless Chromium %s, %d visits of each page per row' % (version, runs))
+        print('%-12s %12s %12s %7s' % ('', 'page (ms)', 'bare (ms)', 'ratio'))
+        for label, cold in (('first visit', True), ('again', False)):
+            times = {'page': [], 'bare': []}
+            if not cold:
+                # The service worker in control before the repeat visits.
+                visit(browser, page, 'page', False)
+                browser.wait(lambda d: d.execute_script(
+                    'return navigator.serviceWorker.controller !== null'), 'the service worker')
+            for _ in range(runs):
+                for kind, url in (('page', page), ('bare', bare)):
+                    times[kind].append(visit(browser, url, kind, cold))
+            p, b = statistics.median(times['page']), statistics.median(times['bare'])
+            print('%-12s %12.1f %12.1f %7.2f   (page %.1f to %.1f, bare %.1f to %.1f)'
+                  % (label, p, b, p / b, min(times['page']), max(times['page']),
+                     min(times['bare']), max(times['bare'])))
+    raw, packed, wasm, wasm_packed, fonts = sizes(site)
+    print('site without the fonts: %d bytes (%d gzipped); freijo-core.wasm: %d bytes '
+          '(%d gzipped); the fonts: %d bytes' % (raw, packed, wasm, wasm_packed, fonts))
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())

@@ -1,0 +1,411 @@
+#!/usr/bin/env python3
+"""The web edition in headless Chromium, driven through WebDriver, with
+Brazilian and US language settings: the window drawn from the layout, the
+start result, the exact model's cases and errors through the page, the
+error box, keys and tab order, accessible names and the status region, an
+axe-core audit, the light look under a dark theme, a phone's width, and the
+offline reload with the server gone.
+
+    browser_test.py SITE AXE_JS [unittest arguments]
+
+SITE is a folder tools/build-web.sh wrote; AXE_JS is axe-core's axe.min.js.
+"""
+import json
+import random
+import sys
+import unittest
+import urllib.request
+from pathlib import Path
+
+from selenium.common.exceptions import TimeoutException
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+
+HERE = Path(__file__).resolve().parent
+sys.path.insert(0, str(HERE.parent / 'model'))
+
+from check_conversions import random_text  # noqa: E402
+from model import breaking_load  # noqa: E402
+from site_browser import Browser, SiteServer  # noqa: E402
+
+ROOT = HERE.parent.parent
+LAYOUT = json.loads((ROOT / 'resources' / 'tform1.layout').read_text(encoding='utf-8'))
+CONTROLS = {c['object']: c for c in LAYOUT['controls']}
+SITE = None
+AXE = None
+
+
+def with_full_stop(message):
+    # The error box's rule, on the UTF-8 bytes as the desktop applies it.
+    data = message.encode('utf-8')
+    return message + '.' if data and data[-1] > 0x2E else message
+
+
+def expected_for(fields, separator):
+    """('result', text) or ('error', message with its full stop)."""
+    outcome = breaking_load(fields, separator)
+    kind, _, message = outcome.partition(' ')
+    if kind in ('EConvertError', 'EZeroDivide', 'EInvalidOp', 'EOverflow'):
+        return 'error', with_full_stop(message)
+    return 'result', outcome
+
+
+class PageCase:
+    """The tests for one language setting: one browser and one server for
+    the class; each test loads the page afresh."""
+    language = None
+    separator = None
+
+    @classmethod
+    def setUpClass(cls):
+        cls.server = SiteServer(SITE).__enter__()
+        cls.browser = Browser(cls.language).__enter__()
+        cls.driver = cls.browser.driver
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser.__exit__(None, None, None)
+        cls.server.__exit__(None, None, None)
+
+    def setUp(self):
+        self.driver.get(self.server.url)
+        self.browser.wait_ready()
+
+    def control(self, name):
+        return self.driver.find_element(By.ID, name)
+
+    def value(self, name):
+        return self.control(name).get_property('value')
+
+    def focused(self):
+        return self.driver.execute_script('return document.activeElement.id')
+
+    def box_open(self):
+        return self.driver.execute_script('return document.getElementById("ErrorBox").open')
+
+    def wait_box(self, open_):
+        self.browser.wait(lambda d: self.box_open() == open_,
+                          'the error box to be %s' % ('open' if open_ else 'closed'))
+
+    def set_fields(self, fields):
+        self.driver.execute_script(
+            'for (const [i, v] of arguments[0].entries())'
+            ' document.getElementById("Edit" + (i + 1)).value = v;', fields)
+
+    def press(self, *keys):
+        ActionChains(self.driver).send_keys(*keys).perform()
+
+    def calculate(self):
+        """Clicks the button; returns ('result', Edit5) or ('error', message),
+        the box closed again with its OK button."""
+        marker = '\u2063pending'
+        self.driver.execute_script('document.getElementById("Edit5").value = arguments[0]',
+                                   marker)
+        self.control('Button1').click()
+        self.browser.wait(lambda d: self.box_open() or self.value('Edit5') != marker,
+                          'a result or an error box')
+        if not self.box_open():
+            return 'result', self.value('Edit5')
+        message = self.control('ErrorText').text
+        self.assertEqual(self.value('Edit5'), marker, 'an error must leave Edit5 as it was')
+        self.control('ErrorBox').find_element(By.TAG_NAME, 'button').click()
+        self.wait_box(False)
+        return 'error', message
+
+    # The start: the window's caption as the page's title, the first field
+    # focused with its text selected, the result empty; the start texts
+    # give 70,77 kgf with a comma and are refused with a full stop.
+    def test_start(self):
+        self.assertEqual(self.driver.title, LAYOUT['properties']['Caption'])
+        self.assertEqual(self.driver.execute_script('return navigator.languages[0]'),
+                         self.language)
+        self.assertEqual(self.focused(), 'Edit1')
+        self.assertEqual(self.driver.execute_script(
+            'const e = document.activeElement; return [e.selectionStart, e.selectionEnd]'),
+            [0, len('63,00')])
+        for name in ('Edit1', 'Edit2', 'Edit3', 'Edit4', 'Edit5'):
+            self.assertEqual(self.value(name), CONTROLS[name]['properties']['Text'])
+        self.assertEqual(self.control('Button1').text, CONTROLS['Button1']['properties']['Caption'])
+        self.assertEqual(self.calculate(), expected_for(['63,00', '1,90', '1,90', '975,00'],
+                                                        self.separator))
+
+    # The controls stand where the layout puts them, at their stored sizes;
+    # labels take their captions' sizes, which with the served faces are
+    # the stored ones to within a pixel or two.
+    def test_layout(self):
+        self.driver.execute_script('return document.fonts.ready')
+        self.browser.wait(lambda d: d.execute_script(
+            'return document.fonts.status === "loaded"'), 'the fonts')
+        origin = self.driver.execute_script(
+            'const r = document.getElementById("Form1").getBoundingClientRect();'
+            'return [r.left, r.top]')
+        for name, c in CONTROLS.items():
+            p = c['properties']
+            with self.subTest(control=name):
+                left, top, width, height = self.driver.execute_script(
+                    'const r = document.getElementById(arguments[0]).getBoundingClientRect();'
+                    'return [r.left, r.top, r.width, r.height]', name)
+                self.assertAlmostEqual(left - origin[0], p['Left'], delta=0.01)
+                self.assertAlmostEqual(top - origin[1], p['Top'], delta=0.01)
+                tolerance = 3 if c['class'] == 'TLabel' else 0.01
+                self.assertAlmostEqual(width, p['Width'], delta=tolerance)
+                self.assertAlmostEqual(height, p['Height'], delta=tolerance)
+                if c['class'] == 'TLabel':
+                    self.assertEqual(self.control(name).get_property('textContent'),
+                                     p['Caption'])
+
+    # The exact model's cases through the page: start texts, reference
+    # strengths, zeros, signs, refusals, the edges of binary64 and random
+    # texts, typed with this language's separator or the other one.
+    def test_model_cases(self):
+        rnd = random.Random(20261216)
+        pool = ['63,00', '1,90', '975,00', '1120', '0', '-0', '-63', 'abc', '1E400',
+                '1E300', '1E10', '1E-320', '1E-400', '2E-308', '', ' 1,5 ', 'ãé']
+        cases = [['63,00', '1,90', '1,90', '1120'], ['63,00', '1,90', '1,90', '1400'],
+                 ['0', '1,90', '1,90', '975,00'], ['0', '0', '1,90', '975,00'],
+                 ['63,00', '0', '1,90', '975,00'], ['-63', '1,90', '1,90', '975,00'],
+                 ['abc', 'xyz', '1,90', '975,00'], ['1E400', '1,90', '1,90', '975,00'],
+                 ['63', '1E10', '1E10', '1E300'], ['1E-320', '1,90', '1,90', '975,00']]
+        cases += [[rnd.choice(pool + [random_text(rnd)]) for _ in range(4)] for _ in range(30)]
+        for fields in cases:
+            if self.separator != ',':
+                fields = [f.replace(',', self.separator) if rnd.random() < 0.8 else f
+                          for f in fields]
+            with self.subTest(fields=fields):
+                self.set_fields(fields)
+                self.assertEqual(self.calculate(), expected_for(fields, self.separator))
+
+    # An error: the modal box with the message and its full stop, the OK
+    # button focused; the window does not react while it is up, Edit5 keeps
+    # the last result, and closing it gives the focus back.
+    def test_error_box(self):
+        self.set_fields(['4', '1', '1', '6'])
+        self.assertEqual(self.calculate(), ('result', '1%s00 kgf' % self.separator))
+        self.set_fields(['0', '1', '1', '6'])
+        self.control('Button1').click()
+        self.wait_box(True)
+        self.assertEqual(self.control('ErrorText').text, 'Floating point division by zero.')
+        self.assertEqual(self.control('ErrorCaption').text, 'freijo')
+        self.assertTrue(self.driver.execute_script(
+            'return document.getElementById("ErrorBox").matches(":modal")'))
+        self.assertEqual(self.driver.execute_script('return document.activeElement.textContent'),
+                         'OK')
+        self.assertEqual(self.driver.switch_to.active_element.accessible_name, 'OK')
+        # Modal: what lies under the box is inert.
+        self.assertTrue(self.driver.execute_script(
+            'const b = document.getElementById("Button1").getBoundingClientRect();'
+            'const hit = document.elementFromPoint(b.left + 5, b.top + 5);'
+            'return hit === null || hit.id !== "Button1"'))
+        self.assertEqual(self.value('Edit5'), '1%s00 kgf' % self.separator)
+        self.press(Keys.ENTER)
+        self.wait_box(False)
+        self.assertEqual(self.focused(), 'Button1')
+        self.assertEqual(self.value('Edit5'), '1%s00 kgf' % self.separator)
+        # A refusal that ends in a quotation mark gets no full stop of its
+        # own beyond the message's.
+        self.set_fields(['x', '1', '1', '6'])
+        self.assertEqual(self.calculate(),
+                         ('error', "'x' is not a valid floating point value."))
+
+    # Tab follows the layout's TabOrder and wraps; Shift+Tab goes back;
+    # Enter in a field runs nothing; Enter and Space on the focused button
+    # run the command; the arrows move on from the button; a field reached
+    # by Tab has its text selected.
+    def test_keys_and_tab_order(self):
+        order = [name for name, _ in sorted(
+            ((n, c['properties']['TabOrder']) for n, c in CONTROLS.items()
+             if 'TabOrder' in c['properties']), key=lambda item: item[1])]
+        self.assertEqual(self.focused(), order[0])
+        for name in order[1:] + order[:1]:
+            self.press(Keys.TAB)
+            self.assertEqual(self.focused(), name)
+        ActionChains(self.driver).key_down(Keys.SHIFT).send_keys(Keys.TAB).key_up(
+            Keys.SHIFT).perform()
+        self.assertEqual(self.focused(), order[-1])
+        self.press(Keys.TAB)
+        self.press(Keys.TAB)
+        self.assertEqual(self.focused(), 'Edit2')
+        # A caption takes no click: the focus stays.
+        self.control('Label11').click()
+        self.assertEqual(self.focused(), 'Edit2')
+        self.assertEqual(self.driver.execute_script(
+            'const e = document.activeElement; return [e.selectionStart, e.selectionEnd]'),
+            [0, len(self.value('Edit2'))])
+
+        self.set_fields(['4', '1', '1', '6'])
+        self.driver.execute_script('document.getElementById("Edit5").value = "typed"')
+        self.press(Keys.ENTER)
+        self.assertEqual(self.value('Edit5'), 'typed')
+        self.assertFalse(self.box_open())
+        self.press(Keys.TAB, Keys.TAB, Keys.TAB, Keys.TAB)
+        self.assertEqual(self.focused(), 'Button1')
+        self.press(Keys.ENTER)
+        self.browser.wait(lambda d: self.value('Edit5') == '1%s00 kgf' % self.separator,
+                          'Enter on the button to compute')
+        self.set_fields(['4', '2', '1', '6'])
+        self.assertEqual(self.focused(), 'Button1')
+        self.press(Keys.SPACE)
+        self.browser.wait(lambda d: self.value('Edit5') == '2%s00 kgf' % self.separator,
+                          'Space on the button to compute')
+        self.press(Keys.ESCAPE)
+        self.assertEqual(self.value('Edit5'), '2%s00 kgf' % self.separator)
+
+        self.press(Keys.ARROW_LEFT)
+        self.assertEqual(self.focused(), 'Edit5')
+        self.assertEqual(self.driver.execute_script(
+            'const e = document.activeElement; return [e.selectionStart, e.selectionEnd]'),
+            [0, len(self.value('Edit5'))])
+        self.press(Keys.TAB, Keys.ARROW_DOWN)
+        self.assertEqual(self.focused(), 'Edit1')
+
+    # Each field is named by its caption, the button by its own, the picture
+    # by its description; a result is put in the status region.
+    def test_accessible_names(self):
+        for c in LAYOUT['controls']:
+            target = c['properties'].get('FocusControl')
+            if target:
+                self.assertEqual(self.control(target).accessible_name, c['properties']['Caption'])
+        self.assertEqual(self.control('Button1').accessible_name,
+                         CONTROLS['Button1']['properties']['Caption'])
+        self.assertEqual(self.driver.find_element(By.CSS_SELECTOR, '#Image1 img').accessible_name,
+                         CONTROLS['Image1']['properties']['AccessibleName'])
+        self.assertEqual(self.control('Status').aria_role, 'status')
+        self.set_fields(['4', '1', '1', '6'])
+        self.calculate()
+        self.browser.wait(lambda d: self.control('Status').get_property('textContent').endswith(
+            '1%s00 kgf' % self.separator), 'the status region to announce the result')
+
+    # axe-core finds no violation, with the window as it starts and with the
+    # error box up.
+    def test_axe_audit(self):
+        def audit():
+            self.driver.execute_script(AXE)
+            return self.driver.execute_async_script(
+                'const done = arguments[arguments.length - 1];'
+                'axe.run(document).then((r) => done(r.violations.map((v) =>'
+                ' ({id: v.id, impact: v.impact, nodes: v.nodes.map((n) => n.target.join(" "))}))),'
+                ' (e) => done([{id: "axe failed", nodes: [String(e)]}]));')
+        self.assertEqual(audit(), [])
+        self.set_fields(['0', '1', '1', '6'])
+        self.control('Button1').click()
+        self.wait_box(True)
+        self.assertEqual(audit(), [])
+
+    # A dark theme changes nothing: the page keeps its light colours.
+    def test_dark_theme(self):
+        def colours():
+            return self.driver.execute_script(
+                'return ["Form1", "Edit1", "Label1", "Button1"].map((n) => {'
+                ' const s = getComputedStyle(document.getElementById(n));'
+                ' return [s.color, s.backgroundColor, s.backgroundImage]; })')
+        light = colours()
+        self.driver.execute_cdp_cmd('Emulation.setEmulatedMedia', {
+            'features': [{'name': 'prefers-color-scheme', 'value': 'dark'}]})
+        try:
+            self.assertTrue(self.driver.execute_script(
+                'return matchMedia("(prefers-color-scheme: dark)").matches'))
+            self.assertEqual(colours(), light)
+            self.assertEqual(light[0][1], 'rgb(239, 239, 239)')
+            self.assertEqual(light[1][:2], ['rgb(0, 0, 0)', 'rgb(255, 255, 255)'])
+        finally:
+            self.driver.execute_cdp_cmd('Emulation.setEmulatedMedia', {'features': []})
+
+    # A phone held upright, and a 900-pixel window at the browser's 200 %
+    # zoom (450 CSS pixels across at two device pixels each): the whole
+    # window across the width, no sideways scrolling, and it still computes.
+    def test_narrow_screens(self):
+        for width, height, mobile in ((360, 740, True), (450, 350, False)):
+            with self.subTest(width=width, mobile=mobile):
+                self.driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride', {
+                    'width': width, 'height': height, 'deviceScaleFactor': 2, 'mobile': mobile})
+                try:
+                    self.driver.get(self.server.url)
+                    self.browser.wait_ready()
+                    inner, scroll_width, form = self.driver.execute_script(
+                        'return [innerWidth, document.documentElement.scrollWidth,'
+                        ' document.getElementById("Form1").getBoundingClientRect().right]')
+                    self.assertEqual(inner, width)
+                    self.assertLessEqual(scroll_width, width)
+                    self.assertLessEqual(form, width)
+                    self.assertGreater(form, width * 0.95)
+                    self.set_fields(['4', '1', '1', '6'])
+                    self.assertEqual(self.calculate(), ('result', '1%s00 kgf' % self.separator))
+                finally:
+                    self.driver.execute_cdp_cmd('Emulation.clearDeviceMetricsOverride', {})
+
+    # Installable: the manifest names the window's caption and carries the
+    # icon, and Chromium finds nothing that keeps the page from being
+    # installed.
+    def test_installable(self):
+        manifest = self.driver.execute_async_script(
+            'const done = arguments[arguments.length - 1];'
+            'fetch(document.querySelector("link[rel=manifest]").href)'
+            '.then((r) => r.json()).then(done, (e) => done(String(e)));')
+        self.assertEqual(manifest['name'], LAYOUT['properties']['Caption'])
+        self.assertIn('256x256', [icon['sizes'] for icon in manifest['icons']])
+        self.assertEqual(self.driver.execute_cdp_cmd('Page.getInstallabilityErrors', {}),
+                         {'installabilityErrors': []})
+
+
+class BrazilianPage(PageCase, unittest.TestCase):
+    language = 'pt-BR'
+    separator = ','
+
+
+class UnitedStatesPage(PageCase, unittest.TestCase):
+    language = 'en-US'
+    separator = '.'
+
+
+class Offline(unittest.TestCase):
+    # After the first visit the page works with the server gone: opened
+    # again, it is served by its service worker and still computes.
+    def test_reload_with_server_gone(self):
+        with SiteServer(SITE) as server, Browser('pt-BR') as browser:
+            driver = browser.driver
+            driver.get(server.url)
+            browser.wait_ready()
+            browser.wait(lambda d: d.execute_script(
+                'return navigator.serviceWorker.controller !== null'),
+                'the service worker to control the page')
+            server.stop()
+            with self.assertRaises(OSError):
+                urllib.request.urlopen(server.url, timeout=2)
+            driver.get(server.url)
+            browser.wait_ready()
+            driver.find_element(By.ID, 'Button1').click()
+            browser.wait(lambda d: d.find_element(By.ID, 'Edit5').get_property('value') ==
+                         '70,77 kgf', 'the result offline')
+            self.assertEqual(driver.title, LAYOUT['properties']['Caption'])
+            # The fonts and the picture come from the kept copy too.
+            self.assertTrue(driver.execute_script(
+                'return document.querySelector("#Image1 img").naturalWidth > 0'))
+            browser.wait(lambda d: d.execute_script(
+                'return document.fonts.status === "loaded" &&'
+                ' document.fonts.check("700 15px \\"Freijo Serif\\"")'), 'the fonts offline')
+
+
+def main():
+    global SITE, AXE
+    if len(sys.argv) < 3:
+        print(__doc__, file=sys.stderr)
+        return 2
+    SITE = Path(sys.argv[1]).resolve()
+    AXE = Path(sys.argv[2]).read_text(encoding='utf-8')
+    program = unittest.main(argv=[sys.argv[0]] + sys.argv[3:], exit=False, verbosity=2)
+    result = program.result
+    # A test with failing subtests counts once.
+    failed = len({getattr(test, 'test_case', test).id()
+                  for test, _ in result.failures + result.errors})
+    failed += len(result.unexpectedSuccesses)
+    print('%d passed, %d failed' % (result.testsRun - failed - len(result.skipped), failed))
+    return 0 if result.wasSuccessful() else 1
+
+
+if __name__ == '__main__':
+    try:
+        sys.exit(main())
+    except TimeoutException as error:
+        print(error, file=sys.stderr)
+        sys.exit(1)

@@ -1,0 +1,121 @@
+"""The web edition served on this machine and opened in Debian's headless
+Chromium through WebDriver (chromium-driver, python3-selenium): shared by the
+browser tests, the start-time benchmark and the screenshot.
+
+    with SiteServer(site) as server, Browser('pt-BR') as browser:
+        browser.driver.get(server.url)
+"""
+import functools
+import http.server
+import os
+import shutil
+import tempfile
+import threading
+import time
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.support.ui import WebDriverWait
+
+# Every wait for a state of the page is bounded by this many seconds.
+WAIT = float(os.environ.get('WEB_WAIT', '20'))
+
+
+class _Handler(http.server.SimpleHTTPRequestHandler):
+    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
+                      '.wasm': 'application/wasm', '.js': 'text/javascript',
+                      '.webmanifest': 'application/manifest+json', '.mjs': 'text/javascript'}
+    extra_pages = {}
+
+    def do_GET(self):
+        page = self.extra_pages.get(self.path)
+        if page is None:
+            super().do_GET()
+            return
+        body = page.encode('utf-8')
+        self.send_response(200)
+        self.send_header('Content-Type', 'text/html; charset=utf-8')
+        self.send_header('Content-Length', str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def log_message(self, *args):
+        pass
+
+
+class SiteServer:
+    """A static server for the site on 127.0.0.1, on a free port, in a thread
+    of this process; `extra_pages` maps a path to a page served as well."""
+
+    def __init__(self, site, extra_pages=None):
+        handler = type('Handler', (_Handler,), {'extra_pages': dict(extra_pages or {})})
+        self.httpd = http.server.ThreadingHTTPServer(
+            ('127.0.0.1', 0), functools.partial(handler, directory=str(site)))
+        self.httpd.daemon_threads = True
+        self.url = 'http://127.0.0.1:%d/' % self.httpd.server_address[1]
+        self.thread = None
+
+    def __enter__(self):
+        self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
+        self.thread.start()
+        return self
+
+    def stop(self):
+        """The server gone: the port no longer answers."""
+        if self.thread is not None:
+            self.httpd.shutdown()
+            self.thread.join(WAIT)
+            self.thread = None
+        self.httpd.server_close()
+
+    def __exit__(self, *exc):
+        self.stop()
+
+
+class Browser:
+    """Headless Chromium in a fresh profile whose languages are `language`."""
+
+    def __init__(self, language, width=900, height=800):
+        self.profile = tempfile.mkdtemp(prefix='freijo-chromium.')
+        options = webdriver.ChromeOptions()
+        options.binary_location = shutil.which('chromium') or '/usr/bin/chromium'
+        for argument in ('--headless', '--no-sandbox', '--disable-gpu', '--disable-quic',
+                         '--no-first-run', '--disable-background-networking',
+                         '--disable-component-update', '--disable-sync',
+                         '--disable-dev-shm-usage', '--force-device-scale-factor=1',
+                         '--hide-scrollbars', '--user-data-dir=' + self.profile,
+                         '--lang=' + language, '--window-size=%d,%d' % (width, height)):
+            options.add_argument(argument)
+        options.add_experimental_option('prefs', {'intl.accept_languages': language})
+        service = Service(shutil.which('chromedriver') or '/usr/bin/chromedriver')
+        self.driver = webdriver.Chrome(service=service, options=options)
+        self.driver.set_script_timeout(WAIT)
+
+    def wait(self, condition, what):
+        """Waits, at most WAIT seconds, until condition(driver) is true."""
+        return WebDriverWait(self.driver, WAIT, poll_frequency=0.05).until(
+            condition, 'waited %g s for %s' % (WAIT, what))
+
+    def wait_ready(self):
+        """Waits for the number core: the button enabled. A page that shows
+        an error instead (the core failed to load) fails at once."""
+        state = self.wait(lambda d: d.execute_script(
+            'if (document.documentElement.dataset.ready === "true") return "ready";'
+            'const box = document.getElementById("ErrorBox");'
+            'return box && box.open ? "error: " + box.textContent.trim() : null;'),
+            'the page to be ready')
+        if state != 'ready':
+            raise AssertionError('the page did not get ready: %s' % state)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        try:
+            self.driver.quit()
+        finally:
+            shutil.rmtree(self.profile, ignore_errors=True)
+
+
+def elapsed_ms(start):
+    return (time.monotonic() - start) * 1000.0

@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# Builds the web edition as a static site in OUTDIR, index.html at its root,
+# for any static host (python3 -m http.server included).
+#
+#   tools/build-web.sh OUTDIR
+#
+# The number core is compiled to WebAssembly with Debian's clang for
+# wasm32-wasi, lld, wasi-libc and libc++ for wasm32 (the package set `web`
+# of tools/packages.sh, installed first where missing); the page is made
+# from the window's layout (web/render_page.py). OUTDIR must be empty, not
+# exist, or hold a site this script built, which it replaces.
+# WASM_BUILD_DIR (default build/wasm) keeps the WebAssembly build.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+if [[ $# -ne 1 ]]; then
+  echo "usage: $0 OUTDIR" >&2
+  exit 2
+fi
+out=$1
+
+source tools/packages.sh
+freijo_install_packages web
+
+if [[ -e $out && ! -d $out ]]; then
+  echo "build-web.sh: $out is not a folder" >&2
+  exit 1
+fi
+if [[ -d $out && -n $(ls -A "$out") && ! -f $out/.freijo-site ]]; then
+  echo "build-web.sh: $out holds other files; give an empty or new folder" >&2
+  exit 1
+fi
+
+build=${WASM_BUILD_DIR:-build/wasm}
+echo "== the number core for wasm32-wasi ($build)"
+cmake -S . -B "$build" \
+  -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/wasm32-wasi-toolchain.cmake" \
+  -DCMAKE_BUILD_TYPE=Release \
+  -DFREIJO_BUILD_UI=OFF -DFREIJO_BUILD_TESTS=OFF -DFREIJO_BUILD_BENCH=OFF \
+  -DFREIJO_BUILD_WEB=ON >/dev/null
+cmake --build "$build" --target freijo_core_wasm -j2
+
+echo "== the site ($out)"
+stage=$(mktemp -d "${TMPDIR:-/tmp}/freijo-site.XXXXXX")
+trap 'rm -rf "$stage"' EXIT
+mkdir -p "$stage/fonts"
+python3 web/render_page.py resources/tform1.layout "$stage"
+cp web/freijo.js web/freijo-core.js web/shell.js "$build/web/freijo-core.wasm" "$stage/"
+cp resources/rig.jpg resources/rig@2x.png resources/mainicon.png \
+  resources/mainicon@2x.png resources/freijo-256.png "$stage/"
+
+# The faces, each with its package's copyright and licence, as Debian ships
+# them.
+copy_font() {
+  local file=$1 package=$2
+  cp "$file" "$stage/fonts/"
+  if [[ ! -f /usr/share/doc/$package/copyright ]]; then
+    echo "build-web.sh: /usr/share/doc/$package/copyright is missing; the font cannot be served without it" >&2
+    exit 1
+  fi
+  cp "/usr/share/doc/$package/copyright" "$stage/fonts/$package.copyright.txt"
+}
+copy_font /usr/share/fonts/truetype/liberation/LiberationSerif-Bold.ttf fonts-liberation
+copy_font /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf fonts-dejavu-core
+copy_font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf fonts-dejavu-core
+# Both copyright files name the GPL version 2 by its path on a Debian
+# system (Liberation's licence, DejaVu's Arev additions).
+cp /usr/share/common-licenses/GPL-2 "$stage/fonts/GPL-2.txt"
+
+# The service worker keeps every file of the site; its version is a digest
+# of them all, so each build that changes a file is a new worker.
+files=$(cd "$stage" && find . -type f ! -name sw.js | sed 's|^\./||' | LC_ALL=C sort)
+version=$(cd "$stage" && printf '%s\n' "$files" | xargs sha256sum | sha256sum | cut -c1-16)
+list=$(printf "'./', "; printf '%s\n' "$files" | sed "s/.*/'&'/" | paste -sd, - | sed 's/,/, /g')
+sed -e "s|@VERSION@|$version|" -e "s|@FILES@|$list|" web/sw.js >"$stage/sw.js"
+touch "$stage/.freijo-site"
+
+if [[ -d $out ]]; then
+  find "$out" -mindepth 1 -delete
+else
+  mkdir -p "$out"
+fi
+cp -R "$stage/." "$out/"
+
+bytes() { find "$@" -type f -printf '%s\n' | awk '{ n += $1 } END { print n + 0 }'; }
+echo "   site $version: $(bytes "$out") bytes, $(bytes "$out" -path "$out/fonts" -prune -o) without" \
+  "the fonts, freijo-core.wasm $(bytes "$out/freijo-core.wasm") bytes"

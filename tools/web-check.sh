@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Builds the web edition and checks it:
+#   1. the site, with tools/build-web.sh;
+#   2. the page's shell rules under Node.js's test runner;
+#   3. the number core through the page's own module under Node.js, against
+#      the exact model (tests/web/check_core_module.py);
+#   4. the page in headless Chromium through WebDriver, in pt-BR and en-US,
+#      with an axe-core audit and the offline reload
+#      (tests/web/browser_test.py).
+#
+#   tools/web-check.sh [--no-browser] [SITE]
+#
+# SITE (default build/web-site) is where the site is built. --no-browser
+# stops after step 3 (no Chromium needed). Installs what it needs first
+# (package sets `web-node` or `web-check` of tools/packages.sh; axe-core from
+# npm, at the version tests/web/package-lock.json pins, into
+# tests/web/node_modules).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+browser=1
+if [[ ${1:-} == --no-browser ]]; then
+  browser=0
+  shift
+fi
+site=${1:-build/web-site}
+
+source tools/packages.sh
+if ((browser)); then
+  freijo_install_packages web-check
+else
+  freijo_install_packages web-node
+fi
+
+step_start=$SECONDS
+step() {
+  echo "   ($((SECONDS - step_start)) s)"
+  step_start=$SECONDS
+  echo "== web: $*"
+}
+
+step "build the site"
+tools/build-web.sh "$site"
+
+step "the page's shell rules under Node.js ($(node --version))"
+node --test tests/web/shell.test.mjs
+
+step "the number core through the page's module under Node.js, against the exact model"
+# Debian's own python3 (python3-selenium is installed for it), whatever
+# else PATH holds.
+python=/usr/bin/python3
+"$python" tests/web/check_core_module.py "$site"
+
+if ((browser)); then
+  step "axe-core from npm"
+  if [[ ! -f tests/web/node_modules/axe-core/axe.min.js ||
+    tests/web/package-lock.json -nt tests/web/node_modules/.package-lock.json ]]; then
+    npm ci --prefix tests/web --no-audit --no-fund --loglevel=error
+  fi
+
+  step "the page in headless Chromium ($(chromium --version 2>/dev/null | head -n 1))"
+  timeout 900 "$python" tests/web/browser_test.py "$site" \
+    tests/web/node_modules/axe-core/axe.min.js
+fi
+step "web edition checks passed"

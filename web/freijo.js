@@ -1,0 +1,125 @@
+// The page's behaviour: the window's one command, its keys, the error box
+// and the decimal separator. The window itself is the static page made from
+// the layout; nothing here creates, moves or restyles a control.
+import { CalcError, loadCore } from './freijo-core.js';
+import { decimalSeparatorOf, withFullStop } from './shell.js';
+
+const control = (name) => document.getElementById(name);
+const Edit1 = control('Edit1');
+const Edit2 = control('Edit2');
+const Edit3 = control('Edit3');
+const Edit4 = control('Edit4');
+const Edit5 = control('Edit5');
+const Button1 = control('Button1');
+const errorBox = control('ErrorBox');
+const errorText = control('ErrorText');
+const status = control('Status');
+
+// The separator comes from the reader's first language, and is taken again
+// whenever the browser's languages change.
+const firstLanguage = () => navigator.languages?.[0] ?? navigator.language;
+let separator = decimalSeparatorOf(firstLanguage());
+window.addEventListener('languagechange', () => {
+  separator = decimalSeparatorOf(firstLanguage());
+});
+
+let focusBeforeBox = null;
+function showError(message) {
+  errorText.textContent = withFullStop(message);
+  focusBeforeBox = document.activeElement;
+  errorBox.showModal();
+}
+errorBox.addEventListener('close', () => {
+  // Back to the control that had the focus, without selecting anew.
+  focusBeforeBox?.focus({ preventScroll: true });
+  focusBeforeBox = null;
+});
+
+// Announced to screen readers as each result arrives, the same one again
+// included.
+let announcement = 0;
+function announce(text) {
+  const number = ++announcement;
+  status.textContent = '';
+  requestAnimationFrame(() => {
+    if (number === announcement) status.textContent = `${control('Label12').textContent}: ${text}`;
+  });
+}
+
+let core = null;
+
+// The calculate command: the four fields read in their order, the result
+// into Edit5; an error leaves Edit5 as it was and is shown in the box.
+function Button1Click() {
+  const outcome = core.calculate(Edit1.value, Edit2.value, Edit3.value, Edit4.value, separator);
+  if (outcome.error === CalcError.kNone) {
+    Edit5.value = outcome.text;
+    announce(outcome.text);
+  } else {
+    showError(outcome.text);
+  }
+}
+
+// The controls that take the focus, in tab order: the page lists them so.
+const tabOrder = [...document.querySelectorAll('#Form1 > input, #Form1 > button')];
+
+// An edit box reached otherwise than by a click has its whole text
+// selected; the browser does so itself for Tab and Shift+Tab.
+function focusControl(target) {
+  target.focus();
+  if (target instanceof HTMLInputElement) target.select();
+}
+
+// Tab from the last control goes round to the first, and Shift+Tab from the
+// first to the last, as in the desktop window; the browser's own keys (F6,
+// Ctrl+L) still leave the page.
+document.addEventListener('keydown', (event) => {
+  if (event.key !== 'Tab' || event.altKey || event.ctrlKey || event.metaKey) return;
+  const here = tabOrder.indexOf(document.activeElement);
+  const last = tabOrder.length - 1;
+  if (event.shiftKey ? here === 0 : here === last) {
+    event.preventDefault();
+    focusControl(tabOrder[event.shiftKey ? last : 0]);
+  }
+});
+
+// While the button has the focus, Left and Up go to the previous control
+// in tab order, Right and Down to the next.
+Button1.addEventListener('keydown', (event) => {
+  if (event.altKey || event.ctrlKey || event.metaKey || event.shiftKey) return;
+  const step = { ArrowLeft: -1, ArrowUp: -1, ArrowRight: 1, ArrowDown: 1 }[event.key];
+  if (!step) return;
+  event.preventDefault();
+  const here = tabOrder.indexOf(Button1);
+  focusControl(tabOrder[(here + step + tabOrder.length) % tabOrder.length]);
+});
+
+// Captions, the picture and the window's face take no clicks: a click on
+// one leaves the focus where it was (and a caption does not pass it on to
+// its field).
+const form = control('Form1');
+form.addEventListener('mousedown', (event) => {
+  if (event.target.closest('input, button, dialog') === null) event.preventDefault();
+});
+for (const label of form.querySelectorAll('label')) {
+  label.addEventListener('click', (event) => event.preventDefault());
+}
+
+// The first control in tab order has the focus at start, its text selected.
+const first = tabOrder[0];
+if (document.activeElement === first || document.activeElement === document.body) focusControl(first);
+
+try {
+  core = await loadCore(new URL('freijo-core.wasm', import.meta.url));
+  Button1.addEventListener('click', Button1Click);
+  Button1.disabled = false;
+  document.documentElement.dataset.ready = 'true';
+  performance.mark('freijo-interactive');
+} catch (error) {
+  showError(String(error.message ?? error));
+}
+
+// Kept for the next visit without a network.
+if ('serviceWorker' in navigator && window.isSecureContext) {
+  navigator.serviceWorker.register('sw.js').catch(() => {});
+}

@@ -1,0 +1,413 @@
+#!/usr/bin/env python3
+"""Writes the web edition's page from the window's layout.
+
+    render_page.py LAYOUT OUTDIR
+
+Reads the layout the desktop program builds its window from
+(resources/tform1.layout) and writes OUTDIR/index.html, the same window as
+HTML: every control at its stored position and size, in its font and
+colours, with its caption, the windowed controls in their tab order, and
+OUTDIR/manifest.webmanifest, named after the window's caption.
+
+The page is static: nothing in it is created or moved by script, as nothing
+in the desktop window is. Lengths are written in a unit, --u, that is one
+CSS pixel wherever the window fits across the viewport and shrinks with a
+narrower viewport, so a phone held upright shows the whole window without
+sideways scrolling.
+"""
+import html
+import json
+import struct
+import sys
+from pathlib import Path
+
+# The faces the layout names, and what the site serves for them: Liberation
+# Serif keeps Times New Roman's metrics, DejaVu Sans stands in for MS Sans
+# Serif, as on the desktop. Every text of the layout is bold.
+FACES = {
+    'Times New Roman': ('Freijo Serif', 'serif'),
+    'MS Sans Serif': ('Freijo Sans', 'sans-serif'),
+}
+FONT_FILES = [
+    ('Freijo Serif', 700, 'fonts/LiberationSerif-Bold.ttf'),
+    ('Freijo Sans', 700, 'fonts/DejaVuSans-Bold.ttf'),
+    ('Freijo Sans', 400, 'fonts/DejaVuSans.ttf'),
+]
+FONT_FOLDER = Path('/usr/share/fonts/truetype')
+FONT_SOURCES = {
+    ('Freijo Serif', 700): FONT_FOLDER / 'liberation' / 'LiberationSerif-Bold.ttf',
+    ('Freijo Sans', 700): FONT_FOLDER / 'dejavu' / 'DejaVuSans-Bold.ttf',
+}
+
+# The window keeps its designed light look whatever the reader's theme: the
+# system colours are the light desktop's. clRed alone is darker than the
+# pure red of the colour table, so that the 16-pixel red captions keep a
+# contrast of 4.5:1 on the face colour (pure red has 3.5:1 there).
+COLOURS = {
+    'clBtnFace': '#efefef',
+    'clWindow': '#ffffff',
+    'clWindowText': '#000000',
+    'clBtnText': '#000000',
+    'clBlack': '#000000',
+    'clMaroon': '#800000',
+    'clGreen': '#008000',
+    'clOlive': '#808000',
+    'clNavy': '#000080',
+    'clPurple': '#800080',
+    'clTeal': '#008080',
+    'clGray': '#808080',
+    'clSilver': '#c0c0c0',
+    'clRed': '#d00000',
+    'clLime': '#00ff00',
+    'clYellow': '#ffff00',
+    'clBlue': '#0000ff',
+    'clFuchsia': '#ff00ff',
+    'clAqua': '#00ffff',
+    'clWhite': '#ffffff',
+}
+
+# The desktop's error boxes are captioned with the application title, made
+# from the program's file name, freijo.
+APPLICATION_TITLE = 'freijo'
+
+# The picture as the desktop draws it: its natural size at 1x, the drawing
+# at twice the size for screens with two device pixels to a pixel.
+PICTURES = {':/rig.jpg': ('rig.jpg', 'rig@2x.png', 205, 229)}
+
+
+class LayoutError(Exception):
+    pass
+
+
+class Advances:
+    """The design advance widths of a TrueType font's characters, read from
+    its cmap (Windows Unicode BMP, format 4), hhea, hmtx and head tables."""
+
+    def __init__(self, path):
+        data = Path(path).read_bytes()
+        tables = {}
+        for i in range(struct.unpack_from('>H', data, 4)[0]):
+            tag, _, offset, _ = struct.unpack_from('>4sLLL', data, 12 + 16 * i)
+            tables[tag.decode('latin-1')] = offset
+        self.units_per_em = struct.unpack_from('>H', data, tables['head'] + 18)[0]
+        metrics = struct.unpack_from('>H', data, tables['hhea'] + 34)[0]
+        self.advances = [struct.unpack_from('>H', data, tables['hmtx'] + 4 * i)[0]
+                         for i in range(metrics)]
+        cmap = tables['cmap']
+        subtable = None
+        for i in range(struct.unpack_from('>H', data, cmap + 2)[0]):
+            platform, encoding, offset = struct.unpack_from('>HHL', data, cmap + 4 + 8 * i)
+            if (platform, encoding) == (3, 1):
+                subtable = cmap + offset
+        if subtable is None or struct.unpack_from('>H', data, subtable)[0] != 4:
+            raise LayoutError('%s has no Unicode character map of format 4' % path)
+        segments = struct.unpack_from('>H', data, subtable + 6)[0] // 2
+        ends = subtable + 14
+        starts = ends + 2 * segments + 2
+        deltas = starts + 2 * segments
+        range_offsets = deltas + 2 * segments
+        self.glyphs = {}
+        for k in range(segments):
+            end, = struct.unpack_from('>H', data, ends + 2 * k)
+            start, = struct.unpack_from('>H', data, starts + 2 * k)
+            delta, = struct.unpack_from('>H', data, deltas + 2 * k)
+            range_offset, = struct.unpack_from('>H', data, range_offsets + 2 * k)
+            for code in range(start, min(end, 0xFFFE) + 1):
+                if range_offset == 0:
+                    glyph = (code + delta) & 0xFFFF
+                else:
+                    at = range_offsets + 2 * k + range_offset + 2 * (code - start)
+                    glyph, = struct.unpack_from('>H', data, at)
+                    glyph = (glyph + delta) & 0xFFFF if glyph else 0
+                self.glyphs[code] = glyph
+
+    def width(self, text, size):
+        """The text's width at `size` pixels to the em, without kerning."""
+        total = 0
+        for character in text:
+            glyph = self.glyphs.get(ord(character), 0)
+            total += self.advances[min(glyph, len(self.advances) - 1)]
+        return total * size / self.units_per_em
+
+
+_advances = {}
+
+
+def design_width(family, weight, text, size):
+    key = (family, weight)
+    if key not in FONT_SOURCES:
+        return None
+    if key not in _advances:
+        _advances[key] = Advances(FONT_SOURCES[key])
+    return _advances[key].width(text, size)
+
+
+def length(n):
+    return 'calc(%d * var(--u))' % n
+
+
+def colour(name):
+    if name not in COLOURS:
+        raise LayoutError('unknown colour %r' % name)
+    return COLOURS[name]
+
+
+def font_rules(font):
+    face = font.get('Name')
+    if face not in FACES:
+        raise LayoutError('no face is served for %r' % face)
+    family, generic = FACES[face]
+    styles = set(font.get('Style', []))
+    unknown = styles - {'fsBold', 'fsItalic', 'fsUnderline', 'fsStrikeOut'}
+    if unknown:
+        raise LayoutError('unknown font style %r' % sorted(unknown))
+    decoration = ' '.join(d for s, d in (('fsUnderline', 'underline'),
+                                         ('fsStrikeOut', 'line-through'))
+                          if s in styles) or 'none'
+    return [
+        # The layout's height is the em height, the character height
+        # without the internal leading.
+        'font: %s %s %s "%s", %s' % ('italic' if 'fsItalic' in styles else 'normal',
+                                     700 if 'fsBold' in styles else 400,
+                                     length(font['Height']), family, generic),
+        # As on the desktop, no kerning (the shorthand above resets it).
+        'font-kerning: none',
+        'color: %s' % colour(font.get('Color', 'clWindowText')),
+        'text-decoration: %s' % decoration,
+    ]
+
+
+def box_rules(p, with_height=True):
+    rules = ['left: %s' % length(p['Left']), 'top: %s' % length(p['Top'])]
+    rules.append('width: %s' % length(p['Width']))
+    if with_height:
+        rules.append('height: %s' % length(p['Height']))
+    return rules
+
+
+def render(layout):
+    form = layout['properties']
+    controls = layout['controls']
+    by_name = {c['object']: c for c in controls}
+    styles = []
+    body = []
+
+    # Labels that caption a control, and the control each captions.
+    captions = {}
+    for c in controls:
+        target = c['properties'].get('FocusControl')
+        if target:
+            if target not in by_name:
+                raise LayoutError('%s captions %s, which is not in the layout'
+                                  % (c['object'], target))
+            captions[target] = c['object']
+
+    # Windowed controls are created in the layout's order but take the focus
+    # in their TabOrder: the page lists them in that order, each in the slot
+    # of the layout where a windowed control stands, so that Tab follows it.
+    windowed = [c for c in controls if c['class'] in ('TEdit', 'TButton')]
+    in_tab_order = iter(sorted(windowed, key=lambda c: c['properties']['TabOrder']))
+    ordered = [next(in_tab_order) if c['class'] in ('TEdit', 'TButton') else c
+               for c in controls]
+
+    # The first label is the window's title line: the page's heading.
+    heading = next(c['object'] for c in controls if c['class'] == 'TLabel')
+
+    for c in ordered:
+        name, kind, p = c['object'], c['class'], c['properties']
+        selector = '#' + name
+        if kind == 'TLabel':
+            # AutoSize: the label takes its caption's size, from the top-left
+            # corner; a line is as high as the stored height.
+            rules = ['left: %s' % length(p['Left']), 'top: %s' % length(p['Top']),
+                     'line-height: %s' % length(p['Height'])] + font_rules(p['Font'])
+            # The desktop draws a caption at its hinted width, which for
+            # these faces is the stored one; the browser places glyphs at
+            # their design widths. Spacing the letters evenly by the
+            # difference keeps each label at the desktop's width.
+            family = FACES[p['Font']['Name']][0]
+            weight = 700 if 'fsBold' in p['Font'].get('Style', []) else 400
+            width = design_width(family, weight, p['Caption'], p['Font']['Height'])
+            if width is not None and p['Caption']:
+                spacing = (p['Width'] - width) / len(p['Caption'])
+                rules.append('letter-spacing: calc(%.4f * var(--u))' % spacing)
+            styles.append((selector, rules))
+            text = html.escape(p['Caption'])
+            if name == heading:
+                body.append('<h1 id="%s" class="TLabel">%s</h1>' % (name, text))
+            elif 'FocusControl' in p:
+                body.append('<label id="%s" class="TLabel" for="%s">%s</label>'
+                            % (name, p['FocusControl'], text))
+            else:
+                body.append('<p id="%s" class="TLabel">%s</p>' % (name, text))
+        elif kind == 'TEdit':
+            styles.append((selector, box_rules(p) + font_rules(p['Font'])))
+            attributes = ['id="%s"' % name, 'type="text"', 'class="TEdit"',
+                          'value="%s"' % html.escape(p.get('Text', '')),
+                          'autocomplete="off"', 'spellcheck="false"']
+            if name not in captions:
+                raise LayoutError('%s has no caption to name it' % name)
+            if p['TabOrder'] == 0:
+                # The first control in tab order has the focus at start.
+                attributes.append('autofocus')
+            body.append('<input %s>' % ' '.join(attributes))
+        elif kind == 'TButton':
+            styles.append((selector, box_rules(p) + font_rules(p['Font'])))
+            # Disabled until the number core is ready.
+            body.append('<button id="%s" type="button" class="TButton" disabled>%s</button>'
+                        % (name, html.escape(p['Caption'])))
+        elif kind == 'TImage':
+            if p.get('Picture') not in PICTURES:
+                raise LayoutError('no picture is served for %r' % p.get('Picture'))
+            src, src2x, width, height = PICTURES[p['Picture']]
+            # The control is larger than the picture, which is drawn at its
+            # natural size at the top-left corner.
+            styles.append((selector, box_rules(p)))
+            styles.append((selector + ' img', ['width: %s' % length(width),
+                                               'height: %s' % length(height)]))
+            body.append('<div id="%s" class="TImage"><img src="%s" srcset="%s 1x, %s 2x" '
+                        'width="%d" height="%d" alt="%s"></div>'
+                        % (name, src, src, src2x, width, height,
+                           html.escape(p.get('AccessibleName', ''))))
+        else:
+            raise LayoutError('unknown control kind %r' % kind)
+
+    caption = form['Caption']
+    # The client area: the stored outer size less the frame of a sizeable
+    # window (4 pixels each side) and its 19-pixel title bar.
+    client_width, client_height = form['Width'] - 8, form['Height'] - 27
+    face_colour = colour(form.get('Color', 'clBtnFace'))
+
+    faces = '\n'.join(
+        '@font-face { font-family: "%s"; font-weight: %d; font-display: swap; '
+        'src: url("%s") format("truetype"); }' % f for f in FONT_FILES)
+    rules = '\n'.join('%s { %s; }' % (s, '; '.join(r)) for s, r in styles)
+    return PAGE.format(
+        lang='pt-BR', title=html.escape(caption), faces=faces, face=face_colour,
+        window=COLOURS['clWindow'], window_text=COLOURS['clWindowText'],
+        width=client_width, height=client_height, rules=rules,
+        controls='\n'.join('  ' + line for line in body),
+        box_caption=html.escape(APPLICATION_TITLE))
+
+
+PAGE = '''<!DOCTYPE html>
+<html lang="{lang}">
+<head>
+<meta charset="utf-8">
+<meta name="viewport" content="width=device-width, initial-scale=1">
+<meta name="color-scheme" content="light">
+<meta name="theme-color" content="{face}">
+<title>{title}</title>
+<link rel="manifest" href="manifest.webmanifest">
+<link rel="icon" href="mainicon.png" sizes="32x32" type="image/png">
+<link rel="icon" href="mainicon@2x.png" sizes="64x64" type="image/png">
+<link rel="apple-touch-icon" href="freijo-256.png">
+<link rel="modulepreload" href="freijo.js">
+<link rel="modulepreload" href="freijo-core.js">
+<link rel="modulepreload" href="shell.js">
+<link rel="preload" href="freijo-core.wasm" as="fetch" type="application/wasm" crossorigin>
+<link rel="preload" href="fonts/LiberationSerif-Bold.ttf" as="font" type="font/ttf" crossorigin>
+<style>
+{faces}
+:root {{ color-scheme: light; --u: min(1px, calc(100vw / {width})); }}
+html, body {{ margin: 0; background: {face}; color: {window_text}; }}
+#Form1 {{ position: relative; width: calc({width} * var(--u)); height: calc({height} * var(--u));
+  overflow: hidden; background: {face}; }}
+#Form1 > .TLabel, #Form1 > .TImage, #Form1 > .TEdit, #Form1 > .TButton {{ position: absolute; margin: 0;
+  box-sizing: border-box; }}
+.TLabel {{ padding: 0; }}
+.TLabel {{ white-space: pre; background: {face}; user-select: none; }}
+.TImage {{ overflow: hidden; }}
+.TImage img {{ display: block; }}
+.TEdit, .TButton {{ z-index: 1; }}
+.TEdit {{ background: {window}; border: 1px solid #7a7a7a; border-radius: calc(2 * var(--u));
+  padding: 0 calc(3 * var(--u)); }}
+.TEdit::selection {{ background: #308cc6; color: #ffffff; }}
+.TButton {{ border: 1px solid #7a7a7a; border-radius: calc(3 * var(--u));
+  background: linear-gradient(#fdfdfd, #e4e4e4); white-space: nowrap; cursor: default; }}
+.TButton:active {{ background: linear-gradient(#dcdcdc, #ececec); }}
+.TButton:focus {{ outline: none; border: 2px solid #1b1b1b; }}
+.TButton:focus-visible {{ outline: 2px solid #308cc6; outline-offset: 1px; }}
+.TButton:disabled {{ color: #6d6d6d; }}
+{rules}
+.status {{ position: absolute; width: 1px; height: 1px; overflow: hidden; clip-path: inset(50%);
+  white-space: nowrap; }}
+#ErrorBox {{ padding: 0; border: 1px solid #7a7a7a; background: {face}; color: {window_text};
+  font: 400 13px "Freijo Sans", sans-serif; min-width: 16em; max-width: calc(100vw - 2em);
+  box-shadow: 0 4px 16px rgba(0, 0, 0, 0.35); }}
+#ErrorBox::backdrop {{ background: rgba(0, 0, 0, 0.15); }}
+#ErrorBox h2 {{ margin: 0; padding: 4px 8px; font: inherit; background: #ffffff;
+  border-bottom: 1px solid #c8c8c8; }}
+#ErrorBox .message {{ display: flex; gap: 12px; align-items: flex-start; padding: 16px 16px 8px; }}
+#ErrorBox .message svg {{ flex: none; }}
+#ErrorBox .message p {{ margin: 4px 0 0; white-space: pre-wrap; overflow-wrap: anywhere;
+  max-height: 60vh; overflow: auto; }}
+#ErrorBox form {{ display: flex; justify-content: flex-end; padding: 8px 16px 16px; margin: 0; }}
+#ErrorBox form button {{ min-width: 80px; font: inherit; padding: 3px 12px; border: 1px solid #7a7a7a;
+  border-radius: 3px; background: linear-gradient(#fdfdfd, #e4e4e4); color: {window_text}; }}
+#ErrorBox form button:focus-visible {{ outline: 2px solid #308cc6; outline-offset: 1px; }}
+</style>
+<script type="module" src="freijo.js"></script>
+</head>
+<body>
+<main id="Form1">
+{controls}
+  <div id="Status" class="status" role="status"></div>
+  <dialog id="ErrorBox" aria-labelledby="ErrorCaption" aria-describedby="ErrorText">
+    <h2 id="ErrorCaption">{box_caption}</h2>
+    <div class="message">
+      <svg width="32" height="32" viewBox="0 0 32 32" aria-hidden="true">
+        <circle cx="16" cy="16" r="15" fill="#d00000" stroke="#7a0000"/>
+        <path d="M10 10 L22 22 M22 10 L10 22" stroke="#ffffff" stroke-width="3.5"
+          stroke-linecap="round"/>
+      </svg>
+      <p id="ErrorText"></p>
+    </div>
+    <form method="dialog"><button value="ok">OK</button></form>
+  </dialog>
+</main>
+</body>
+</html>
+'''
+
+
+def manifest(layout):
+    caption = layout['properties']['Caption']
+    face = colour(layout['properties'].get('Color', 'clBtnFace'))
+    return {
+        'name': caption,
+        'short_name': 'Freijó',
+        'lang': 'pt-BR',
+        'start_url': './',
+        'scope': './',
+        'display': 'standalone',
+        'background_color': face,
+        'theme_color': face,
+        'icons': [
+            {'src': 'mainicon.png', 'sizes': '32x32', 'type': 'image/png'},
+            {'src': 'mainicon@2x.png', 'sizes': '64x64', 'type': 'image/png'},
+            {'src': 'freijo-256.png', 'sizes': '256x256', 'type': 'image/png',
+             'purpose': 'any'},
+        ],
+    }
+
+
+def main():
+    if len(sys.argv) != 3:
+        print(__doc__, file=sys.stderr)
+        return 2
+    layout = json.loads(Path(sys.argv[1]).read_text(encoding='utf-8'))
+    out = Path(sys.argv[2])
+    try:
+        page = render(layout)
+    except (LayoutError, KeyError) as error:
+        print('render_page.py: %s: %s' % (sys.argv[1], error), file=sys.stderr)
+        return 1
+    (out / 'index.html').write_text(page, encoding='utf-8')
+    (out / 'manifest.webmanifest').write_text(
+        json.dumps(manifest(layout), ensure_ascii=False, indent=2) + '\n', encoding='utf-8')
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
