@@ -418,6 +418,16 @@ ScreenScale AdaptWindowFont(TForm& form, const FontProperties& window_font, int 
   return scale;
 }
 
+// The family fontconfig draws a control's face with, asked in the
+// control's own style: asked in the regular style, Qt would open that
+// style's font file, which nothing on the window is drawn with.
+QString FamilyInStyle(const FontProperties& font_properties) {
+  QFont probe(font_properties.face);
+  probe.setBold(font_properties.bold);
+  probe.setItalic(font_properties.italic);
+  return QFontInfo(probe).family();
+}
+
 // Each control's edges and font, scaled when the screen's text
 // size differs from the layout's; the window's outer size is not.
 void PlaceControls(std::vector<LoadedControl>& controls, const ScreenScale& scale,
@@ -431,7 +441,7 @@ void PlaceControls(std::vector<LoadedControl>& controls, const ScreenScale& scal
     if (!loaded.has_font) continue;
     const FontProperties& font_properties = loaded.font;
     if (!families.contains(font_properties.face))
-      families.insert(font_properties.face, FormLoader::ResolveFamily(font_properties.face));
+      families.insert(font_properties.face, FamilyInStyle(font_properties));
     int pixels = font_properties.height;
     if (scale.Scaled()) {
       // Scaled as a point size, the way the font is known to the user.
