@@ -3,6 +3,9 @@
 #include <QAbstractButton>
 #include <QFile>
 #include <QIcon>
+#include <QImage>
+#include <QImageReader>
+#include <QPixmap>
 #include <QScreen>
 
 #include <unistd.h>
@@ -35,9 +38,17 @@ QByteArray ExecutablePath() {
 // The same 16-colour picture as the .ico, read as PNG: the ICO reader would
 // load two more image plugins at every start for nothing. The one drawn at
 // twice the size serves screens with more than one device pixel per pixel.
+// Read as PNG by name: an icon given files guesses their format from their
+// contents, which loads and asks every image plugin Qt has.
 QIcon MainIcon() {
-  QIcon icon(QStringLiteral(":/MAINICON.png"));
-  icon.addFile(QStringLiteral(":/MAINICON@2x.png"));
+  QIcon icon;
+  for (const QString& file : {QStringLiteral(":/MAINICON.png"),
+                              QStringLiteral(":/MAINICON@2x.png")}) {
+    QImageReader reader(file, "png");
+    reader.setAutoDetectImageFormat(false);
+    const QImage image = reader.read();
+    if (!image.isNull()) icon.addPixmap(QPixmap::fromImage(image));
+  }
   return icon;
 }
 
@@ -45,7 +56,8 @@ QIcon MainIcon() {
 
 TApplication::TApplication(int& argc, char** argv)
     : QApplication(argc, argv),
-      title_(TitleFromExecutablePath(ExecutablePath())) {
+      title_(TitleFromExecutablePath(ExecutablePath())),
+      qt_translations_(*this) {
   // The resources live in a static library: make sure they are registered.
   Q_INIT_RESOURCE(freijo);
   // What the desktop shows for the program. The display name is left to
@@ -54,9 +66,6 @@ TApplication::TApplication(int& argc, char** argv)
   setApplicationName(title_);
   setDesktopFileName(QStringLiteral("freijo"));
   setWindowIcon(MainIcon());
-  // The edit boxes' menu and the boxes' buttons are Qt's: in the user's
-  // language, as every text of the window is.
-  InstallQtTranslations(*this);
   // The main window closing ends the loop; an error box closing never does.
   setQuitOnLastWindowClosed(true);
 }
@@ -94,6 +103,9 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
       std::setlocale(LC_ALL, "");
       ReadNumberSeparators();
     }
+    // The edit boxes' menu is Qt's: in the user's language, as every text
+    // of the window is.
+    qt_translations_.Before(*event);
     handled = QApplication::notify(receiver, event);
   } catch (...) {
     // Only reached when code of ours threw straight through Qt; bound
@@ -155,8 +167,9 @@ void TApplication::ShowError(std::exception_ptr error) noexcept {
     } catch (...) {
       text = WithFullStop("Unknown error");
     }
-    ApplicationMessageBox(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
-                          title_, MB_OK | MB_ICONSTOP);
+    ApplicationMessageBox(
+        QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
+        title_, MB_OK | MB_ICONSTOP);
   } catch (...) {
     // Nothing may leave the report: not even a failure to show the box.
   }
@@ -165,6 +178,8 @@ void TApplication::ShowError(std::exception_ptr error) noexcept {
 int TApplication::ApplicationMessageBox(const QString& text,
                                         const QString& caption,
                                         unsigned flags) {
+  // The box's buttons are Qt's.
+  qt_translations_.Need();
   const QPointer<QWidget> active = activeWindow();
   // Owned by a window of ours, the box is a transient dialog: the desktop
   // gives it no taskbar entry of its own.

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "ui/qt_translations.h"
+
 // Flags and result of ApplicationMessageBox, as the error box uses them.
 inline constexpr unsigned MB_OK = 0x00000000;
 inline constexpr unsigned MB_ICONSTOP = 0x00000010;
@@ -77,6 +79,7 @@ class TApplication : public QApplication {
   void ReportPending();
 
   QString title_;
+  QtTranslationsOnDemand qt_translations_;
   QPointer<QWidget> main_form_;
   int notify_depth_ = 0;
   std::exception_ptr pending_error_;

@@ -1,6 +1,8 @@
 #include "ui/form_builder.h"
 
 #include <QFile>
+#include <QFont>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QHash>
 #include <QMetaMethod>
@@ -245,6 +247,16 @@ ScreenScale AdaptWindowFont(TForm& form, const FontRecord& window_font,
   return {screen_ppi, form.TextHeight(), form.ScreenTextHeight()};
 }
 
+// The family fontconfig draws a control's face with, asked in the
+// control's own style: asked in the regular style, Qt would open that
+// style's font file, which nothing on the window is drawn with.
+QString FamilyInStyle(const FontRecord& font) {
+  QFont probe(font.face);
+  probe.setBold(font.bold);
+  probe.setItalic(font.italic);
+  return QFontInfo(probe).family();
+}
+
 // Each control's edges and font, scaled when the screen's text size
 // differs from the layout's.
 void PlaceControls(const std::vector<BuiltControl>& controls,
@@ -259,7 +271,7 @@ void PlaceControls(const std::vector<BuiltControl>& controls,
     if (!built.record->font) continue;
     const FontRecord& font = *built.record->font;
     if (!families.contains(font.face))
-      families.insert(font.face, ResolveFamily(font.face));
+      families.insert(font.face, FamilyInStyle(font));
     built.widget->setFont(MakeFont(families.value(font.face),
                                    scale.FontPixels(font.height), font));
     QPalette palette = built.widget->palette();

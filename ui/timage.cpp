@@ -34,16 +34,20 @@ void TImage::SetPicture(const QString& resource) {
   // One picture pixel to one pixel of the window, whatever the screen.
   setPixmap(QPixmap::fromImage(image));
   double_size_ = QPixmap();
-  const QImage twice(DoubleSizeName(resource));
-  if (!twice.isNull() && twice.size() == image.size() * 2) {
-    double_size_ = QPixmap::fromImage(twice);
-    double_size_.setDevicePixelRatio(2.0);
-  }
+  double_size_read_ = false;
 }
 
 QPixmap TImage::PictureFor(qreal device_pixel_ratio) const {
-  return device_pixel_ratio > 1.0 && !double_size_.isNull() ? double_size_
-                                                            : pixmap();
+  if (device_pixel_ratio <= 1.0 || picture_.isEmpty()) return pixmap();
+  if (!double_size_read_) {
+    double_size_read_ = true;
+    const QImage twice(DoubleSizeName(picture_));
+    if (!twice.isNull() && twice.size() == pixmap().size() * 2) {
+      double_size_ = QPixmap::fromImage(twice);
+      double_size_.setDevicePixelRatio(2.0);
+    }
+  }
+  return double_size_.isNull() ? pixmap() : double_size_;
 }
 
 void TImage::paintEvent(QPaintEvent* /*event*/) {

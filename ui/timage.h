@@ -38,5 +38,8 @@ class TImage : public QLabel, public TControl {
 
  private:
   QString picture_;
-  QPixmap double_size_;
+  // Read on the first paint at a ratio above 1: on other screens it would
+  // only hold memory.
+  mutable QPixmap double_size_;
+  mutable bool double_size_read_ = false;
 };
