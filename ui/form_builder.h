@@ -3,7 +3,10 @@
 // The records are first held against the form's class: the layout must be
 // for that class, every control must fill a field of its name that can hold
 // its kind, every field must be filled, and every bound handler must exist
-// (a method of the form taking the sender, QObject*). Then the controls are
+// (a method of the form taking the sender, QObject*). A layout that names
+// fixed colours is drawn with the light palette they were chosen against
+// (ui/designed_palette.h), its system colours taken from it; one of system
+// colours alone follows the desktop's palette. Then the controls are
 // created in the layout's order with their kind's defaults and given the
 // stored properties, and the window adapts to the screen's text size
 // (ui/screen_scale.h). Finally each control settles what follows from its

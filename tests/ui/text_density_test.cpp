@@ -22,13 +22,14 @@
 
 namespace {
 
-const char* const kLabels[] = {"Label1", "Label2",  "Label3",  "Label4",  "Label5",
-                               "Label6", "Label7",  "Label8",  "Label9",  "Label10",
-                               "Label11", "Label12", "Label13", "Label14"};
+const char* const kLabels[] = {
+    "Label1", "Label2", "Label3",  "Label4",  "Label5",  "Label6",  "Label7",
+    "Label8", "Label9", "Label10", "Label11", "Label12", "Label13", "Label14"};
 const double kRatios[] = {1.25, 1.5, 2, 3};
 
 QImage Rendered(QWidget& widget, double ratio) {
-  QImage image((QSizeF(widget.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+  QImage image((QSizeF(widget.size()) * ratio).toSize(),
+               QImage::Format_ARGB32_Premultiplied);
   image.setDevicePixelRatio(ratio);
   image.fill(Qt::magenta);  // shows through wherever nothing was painted
   widget.render(&image);
@@ -37,7 +38,8 @@ QImage Rendered(QWidget& widget, double ratio) {
 
 // How far each pixel is from the background, 0 to 1.
 double Ink(QRgb pixel, QRgb background) {
-  return (std::abs(qRed(pixel) - qRed(background)) + std::abs(qGreen(pixel) - qGreen(background)) +
+  return (std::abs(qRed(pixel) - qRed(background)) +
+          std::abs(qGreen(pixel) - qGreen(background)) +
           std::abs(qBlue(pixel) - qBlue(background))) /
          765.0;
 }
@@ -48,7 +50,8 @@ std::vector<double> InkQuantiles(const QImage& image, QRgb background) {
   std::vector<double> columns(static_cast<std::size_t>(image.width()), 0.0);
   for (int y = 0; y < image.height(); ++y)
     for (int x = 0; x < image.width(); ++x)
-      columns[static_cast<std::size_t>(x)] += Ink(image.pixel(x, y), background);
+      columns[static_cast<std::size_t>(x)] +=
+          Ink(image.pixel(x, y), background);
   double total = 0;
   for (double c : columns) total += c;
   std::vector<double> quantiles;
@@ -56,8 +59,11 @@ std::vector<double> InkQuantiles(const QImage& image, QRgb background) {
   std::size_t x = 0;
   for (int q = 1; q <= 99; ++q) {
     const double wanted = total * q / 100.0;
-    while (x < columns.size() && below + columns[x] < wanted) below += columns[x++];
-    const double within = x < columns.size() && columns[x] > 0 ? (wanted - below) / columns[x] : 0;
+    while (x < columns.size() && below + columns[x] < wanted)
+      below += columns[x++];
+    const double within = x < columns.size() && columns[x] > 0
+                              ? (wanted - below) / columns[x]
+                              : 0;
     quantiles.push_back(static_cast<double>(x) + within);
   }
   return quantiles;
@@ -92,22 +98,28 @@ class TextDensityTest : public QObject {
   std::unique_ptr<TForm1> form_;
 
   TLabel* Label(const QString& name) const {
-    return form_->ClientArea()->findChild<TLabel*>(name, Qt::FindDirectChildrenOnly);
+    return form_->ClientArea()->findChild<TLabel*>(name,
+                                                   Qt::FindDirectChildrenOnly);
   }
   QRgb Background() const { return form_->Color().rgb(); }
 
   // The label's caption as Qt draws it in `font` at `ratio`, from the same
   // baseline, in an image with room all round.
-  QImage DrawnWithRoom(const QFont& font, const TLabel& label, double ratio) const {
+  QImage DrawnWithRoom(const QFont& font, const TLabel& label,
+                       double ratio) const {
     const int room = 10;
-    QImage image((QSizeF(label.size() + QSize(label.width() / 10 + room, 2 * room)) * ratio).toSize(),
-                 QImage::Format_ARGB32_Premultiplied);
+    QImage image(
+        (QSizeF(label.size() + QSize(label.width() / 10 + room, 2 * room)) *
+         ratio)
+            .toSize(),
+        QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
     image.fill(form_->Color());
     QPainter painter(&image);
     painter.setFont(font);
     painter.setPen(label.palette().color(label.foregroundRole()));
-    painter.drawText(QPointF(0, room + QFontMetricsF(label.font()).ascent()), label.text());
+    painter.drawText(QPointF(0, room + QFontMetricsF(label.font()).ascent()),
+                     label.text());
     return image;
   }
 
@@ -116,7 +128,8 @@ class TextDensityTest : public QObject {
     form_ = std::make_unique<TForm1>(Application());
     Form1 = form_.get();
     // The window's faces are a dependency of the program (fonts-liberation).
-    QCOMPARE(QFontInfo(form_->Label3->font()).family(), QStringLiteral("Liberation Serif"));
+    QCOMPARE(QFontInfo(form_->Label3->font()).family(),
+             QStringLiteral("Liberation Serif"));
   }
   void cleanupTestCase() {
     Form1 = nullptr;
@@ -125,7 +138,8 @@ class TextDensityTest : public QObject {
 
   void labels_data() {
     QTest::addColumn<QString>("name");
-    for (const char* name : kLabels) QTest::newRow(name) << QString::fromLatin1(name);
+    for (const char* name : kLabels)
+      QTest::newRow(name) << QString::fromLatin1(name);
   }
 
   // At one device pixel per pixel the window is held pixel for pixel: a
@@ -154,7 +168,8 @@ class TextDensityTest : public QObject {
     QTest::addColumn<double>("ratio");
     for (const char* name : kLabels)
       for (double ratio : kRatios)
-        QTest::addRow("%s at %g", name, ratio) << QString::fromLatin1(name) << ratio;
+        QTest::addRow("%s at %g", name, ratio)
+            << QString::fromLatin1(name) << ratio;
   }
 
   // Above one, every letter keeps its place in the design's own spacing,
@@ -190,11 +205,15 @@ class TextDensityTest : public QObject {
     const double offset = (sy - slope * sx) / n;
     double worst = 0;
     for (std::size_t i = 0; i < at.size(); ++i)
-      worst = std::max(worst, std::abs(moved[i] - at[i] - (offset + slope * at[i])));
+      worst = std::max(worst,
+                       std::abs(moved[i] - at[i] - (offset + slope * at[i])));
     const double allowed = 1.0 + ratio / 2.0;
     QVERIFY2(worst <= allowed,
-             qPrintable(QStringLiteral("ink up to %1 device px off an even spacing (allowed %2)")
-                            .arg(worst, 0, 'f', 2).arg(allowed, 0, 'f', 2)));
+             qPrintable(
+                 QStringLiteral(
+                     "ink up to %1 device px off an even spacing (allowed %2)")
+                     .arg(worst, 0, 'f', 2)
+                     .arg(allowed, 0, 'f', 2)));
   }
 
   // Above one the caption ends where it ends at one, so it still fits the
@@ -209,9 +228,12 @@ class TextDensityTest : public QObject {
     const int above = InkEnd(Rendered(*label, ratio), Background());
     QVERIFY(at_one >= 0 && above >= 0);
     const double shift = (above + 1) / ratio - (at_one + 1);
-    QVERIFY2(std::abs(shift) <= 1.0,
-             qPrintable(QStringLiteral("the ink ends at %1 px at 1, at %2 px at %3")
-                            .arg(at_one + 1).arg((above + 1) / ratio, 0, 'f', 2).arg(ratio)));
+    QVERIFY2(
+        std::abs(shift) <= 1.0,
+        qPrintable(QStringLiteral("the ink ends at %1 px at 1, at %2 px at %3")
+                       .arg(at_one + 1)
+                       .arg((above + 1) / ratio, 0, 'f', 2)
+                       .arg(ratio)));
   }
 
   // Above one nothing of the caption is cut off at the label's edges: it
@@ -229,7 +251,9 @@ class TextDensityTest : public QObject {
     const QImage reference = DrawnWithRoom(design, *label, ratio);
     const int rows = InkRows(Rendered(*label, ratio), Background());
     const int uncut = InkRows(reference, Background());
-    QVERIFY2(rows >= uncut, qPrintable(QStringLiteral("%1 rows of ink of %2").arg(rows).arg(uncut)));
+    QVERIFY2(rows >= uncut,
+             qPrintable(
+                 QStringLiteral("%1 rows of ink of %2").arg(rows).arg(uncut)));
   }
 
   // The edit boxes lay their text out with their own font: once painted on
@@ -239,22 +263,23 @@ class TextDensityTest : public QObject {
     form_->show();
     QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
     int heights[5];
-    const TEdit* const edits[] = {form_->Edit1, form_->Edit2, form_->Edit3, form_->Edit4, form_->Edit5};
+    const TEdit* const edits[] = {form_->Edit1, form_->Edit2, form_->Edit3,
+                                  form_->Edit4, form_->Edit5};
     for (std::size_t i = 0; i < 5; ++i) heights[i] = edits[i]->height();
     const bool above_one = form_->devicePixelRatioF() > 1;
     const QFont::HintingPreference wanted =
         above_one ? QFont::PreferVerticalHinting : QFont::PreferFullHinting;
-    for (TEdit* edit : {form_->Edit1, form_->Edit2, form_->Edit3, form_->Edit4, form_->Edit5}) {
+    for (TEdit* edit : {form_->Edit1, form_->Edit2, form_->Edit3, form_->Edit4,
+                        form_->Edit5}) {
       edit->repaint();
-      QTRY_COMPARE_WITH_TIMEOUT(edit->font().hintingPreference(), wanted, 20000);
+      QTRY_COMPARE_WITH_TIMEOUT(edit->font().hintingPreference(), wanted,
+                                20000);
     }
-    for (std::size_t i = 0; i < 5; ++i) QCOMPARE(edits[i]->height(), heights[i]);
+    for (std::size_t i = 0; i < 5; ++i)
+      QCOMPARE(edits[i]->height(), heights[i]);
     form_->hide();
   }
 };
 
 FREIJO_UI_TEST_MAIN(TextDensityTest)
 #include "text_density_test.moc"
-
-
-
