@@ -7,6 +7,7 @@
 #   freijo_install_packages core         # build, unit tests, window, .deb
 #   freijo_install_packages core analysis
 #   freijo_install_packages web          # what tools/build-web.sh needs
+#   freijo_install_packages web-node     # and tools/web-check.sh --no-browser
 #   freijo_install_packages web-check    # and tools/web-check.sh
 #   freijo_generate_locales              # the locales the tests switch to
 #
