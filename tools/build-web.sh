@@ -11,13 +11,14 @@
 # exist, or hold a site this script built, which it replaces.
 # WASM_BUILD_DIR (default build/wasm) keeps the WebAssembly build.
 set -euo pipefail
-cd "$(dirname "$0")/.."
 
 if [[ $# -ne 1 ]]; then
   echo "usage: $0 OUTDIR" >&2
   exit 2
 fi
-out=$1
+# OUTDIR is taken from where the script was started.
+out=$(realpath -m -- "$1")
+cd "$(dirname "$0")/.."
 
 source tools/packages.sh
 freijo_install_packages web

@@ -12,6 +12,7 @@
 #   freijo_install_packages program-armhf  # the whole program for armhf
 #   freijo_install_packages style        # clang-format, shellcheck
 #   freijo_install_packages web          # what tools/build-web.sh needs
+#   freijo_install_packages web-node     # and tools/web-check.sh --no-browser
 #   freijo_install_packages web-check    # and tools/web-check.sh
 #   freijo_generate_locales              # the locales the tests switch to
 #
