@@ -16,7 +16,7 @@
 # loaded machine does not inflate), and the status is non-zero when any
 # failed. Builds go to build/cross-<arch> and are reused.
 #
-# Needs: cmake g++ make python3 file libgtest-dev qemu-user and, for each
+# Needs: cmake g++ make python3 file libgtest-dev qemu-user locales and, for each
 # foreign architecture, g++-<triplet> (tools/packages.sh, set `cross`).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -67,6 +67,22 @@ host_triplet=$(g++ -dumpmachine)
 # or long shows up as a conversion warning first.
 werror=OFF
 if [ "${CI:-}" = true ]; then werror=ON; fi
+
+host_byte_order() {
+  python3 -c 'import sys; print(sys.byteorder)'
+}
+# make_locales ARCH DIR: the tests' locales, in ARCH's byte order, as
+# folders under DIR (for LOCPATH).
+make_locales() {
+  local arch=$1 dir=$2 l order=--little-endian
+  [[ $(file_pattern_of "$arch") == *MSB* ]] && order=--big-endian
+  mkdir -p "$dir"
+  for l in "${freijo_test_locales[@]}"; do
+    [[ -f $dir/$l/LC_NUMERIC ]] ||
+      localedef "$order" --no-archive -i "${l%%.*}" -f "${l#*.}" "$dir/$l" ||
+      return 1
+  done
+}
 
 # Sets `cpu` to the processor seconds (user and system) of every command
 # this shell has waited for so far. `times` must run in this shell: a
@@ -129,7 +145,17 @@ check_arch() {
   start=$SECONDS
   cpu_now
   cpu_start=$cpu
-  ctest --test-dir "$dir" -L 'calc|model' -j"$jobs" --output-on-failure \
+  # glibc's compiled locales are in the byte order of the machine that made
+  # them, and qemu hands the program the build machine's: a big-endian C
+  # library cannot read them and falls back to the C locale. Such an
+  # architecture gets the tests' locales made in its own byte order.
+  local locpath=()
+  if [[ $(file_pattern_of "$arch") == *MSB* && $(host_byte_order) == little ]] ||
+    [[ $(file_pattern_of "$arch") == *LSB* && $(host_byte_order) == big ]]; then
+    make_locales "$arch" "$dir/locale" || { line="localedef failed"; return 1; }
+    locpath=(env LOCPATH="$PWD/$dir/locale")
+  fi
+  "${locpath[@]}" ctest --test-dir "$dir" -L 'calc|model' -j"$jobs" --output-on-failure \
     --no-tests=error --timeout 600 >"$log" 2>&1 || status=$?
   test_s=$((SECONDS - start))
   cpu_now

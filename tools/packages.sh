@@ -137,7 +137,7 @@ freijo_packages() {
         # The number core built for every other release architecture with
         # Debian's cross compilers and run under qemu-user
         # (tools/cross-check.sh).
-        printf '%s\n' cmake g++ make python3 file libgtest-dev qemu-user \
+        printf '%s\n' cmake g++ make python3 file libgtest-dev qemu-user locales \
           g++-aarch64-linux-gnu g++-arm-linux-gnueabihf g++-i686-linux-gnu \
           g++-powerpc64le-linux-gnu g++-riscv64-linux-gnu g++-s390x-linux-gnu ;;
       *)
@@ -221,9 +221,10 @@ freijo_install_packages() {
 # The locales the tests switch between: Brazilian (comma), US (full stop),
 # French (a three-byte thousands separator) and Pashto (two-byte
 # separators). Generates whichever is missing.
+freijo_test_locales=(pt_BR.UTF-8 en_US.UTF-8 fr_FR.UTF-8 ps_AF.UTF-8)
 freijo_generate_locales() {
   local l norm need_gen=0 as_root=()
-  local locales=(pt_BR.UTF-8 en_US.UTF-8 fr_FR.UTF-8 ps_AF.UTF-8)
+  local locales=("${freijo_test_locales[@]}")
   for l in "${locales[@]}"; do
     norm=${l/UTF-8/utf8}
     locale -a 2>/dev/null | grep -qx "$norm" || need_gen=1
