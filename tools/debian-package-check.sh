@@ -13,8 +13,8 @@
 #      against the installed package;
 #   4. the cross builds `dpkg-buildpackage -a ARCH -Pcross,nocheck` for
 #      each ARCH in CROSS (default "arm64 armhf"; CROSS= for none), each
-#      after `apt-get build-dep -a ARCH -Pcross,nocheck ./`, and a look at
-#      what they built.
+#      after installing crossbuild-essential-ARCH and `apt-get build-dep -a
+#      ARCH -Pcross,nocheck ./`, and a look at what they built.
 #
 #   tools/debian-package-check.sh [ROOT]
 #        (as root; SUITE=trixie|bookworm picks the release, trixie by
@@ -108,6 +108,11 @@ if ((${#cross_archs[@]})); then
     echo "== cross build for $arch: dpkg-buildpackage -a $arch -Pcross,nocheck"
     in_root dpkg --add-architecture "$arch"
     apt_in_root update >/dev/null
+    # apt-get build-dep -a adds build-essential for the build machine, not
+    # the cross compilers: Debian's crossbuild-essential package brings them.
+    apt_in_root install -y --no-install-recommends "crossbuild-essential-$arch" \
+      >"$rootdir/cross-$arch.log" 2>&1 ||
+      { tail -n 30 "$rootdir/cross-$arch.log" >&2; fail "crossbuild-essential-$arch does not install"; }
     apt_in_root build-dep -y --no-install-recommends -a "$arch" -Pcross,nocheck ./pkg/freijo \
       >"$rootdir/build-dep-$arch.log" 2>&1 ||
       { tail -n 30 "$rootdir/build-dep-$arch.log" >&2; fail "apt-get build-dep -a $arch ./"; }
