@@ -26,7 +26,8 @@
 # time from the button's release to the box's MapNotify, the first box of
 # the run.
 #
-# STARTUP_PLATFORMS (default "x11 wayland") chooses the platforms.
+# STARTUP_PLATFORMS (default "x11 wayland") chooses the platforms;
+# STARTUP_FREIJO another build of the program to measure (an older tree's).
 # STARTUP_COLD_RUNS (default 0): that many more starts of each on X11, each
 # after the page cache is dropped (echo 3 > /proc/sys/vm/drop_caches, as
 # root): the cold start, reported without a goal.
@@ -56,7 +57,9 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release \
   -DFREIJO_BUILD_UI=ON -DFREIJO_BUILD_BENCH=ON -DFREIJO_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" --target freijo bare_window startup_probe >/dev/null
 
-freijo="$build/ui/freijo"
+# STARTUP_FREIJO measures another build of the program (an older tree's)
+# against the same bare window.
+freijo=${STARTUP_FREIJO:-$build/ui/freijo}
 bare="$build/bench/startup/bare_window"
 probe="$build/bench/startup/startup_probe"
 for f in "$freijo" "$bare" "$probe"; do
@@ -199,7 +202,10 @@ report() {  # PLATFORM TITLE
     else
       printf "  ratio freijo/bare: time %.3f (goal <= 1.15, %s), memory %.3f (goal <= 1.06, %s)\n",
              tr, (tr <= 1.15 ? "met" : "NOT met"), mr, (mr <= 1.06 ? "met" : "NOT met")
-    if (box != "nan")
+    if (box != "nan" && cold)
+      printf "  first error box: %.1f ms after the click, median (3rd quartile %.1f, max %.1f)\n",
+             box / 1000, boxq3 / 1000, boxmax / 1000
+    else if (box != "nan")
       printf "  first error box: %.1f ms after the click, median (3rd quartile %.1f, max %.1f; goal <= 30, %s)\n",
              box / 1000, boxq3 / 1000, boxmax / 1000, (box / 1000 <= 30 ? "met" : "NOT met")
   }'

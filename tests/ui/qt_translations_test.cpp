@@ -80,7 +80,8 @@ class QtTranslationsTest : public QObject {
     QCOMPARE(ok_text, QCoreApplication::translate("QPlatformTheme", "OK"));
   }
 
-  // Which events bring the catalogue in: those that can show Qt's texts.
+  // Which events bring the catalogue in: those that can show Qt's texts,
+  // and the presses that come before any box.
   void eventsThatNeedTheCatalogue_data() {
     QTest::addColumn<int>("type");
     QTest::addColumn<bool>("needs");
@@ -88,8 +89,10 @@ class QtTranslationsTest : public QObject {
     QTest::newRow("tool tip") << int(QEvent::ToolTip) << true;
     QTest::newRow("what's this") << int(QEvent::WhatsThis) << true;
     QTest::newRow("paint") << int(QEvent::Paint) << false;
-    QTest::newRow("key") << int(QEvent::KeyPress) << false;
-    QTest::newRow("click") << int(QEvent::MouseButtonPress) << false;
+    QTest::newRow("key") << int(QEvent::KeyPress) << true;
+    QTest::newRow("click") << int(QEvent::MouseButtonPress) << true;
+    QTest::newRow("key up") << int(QEvent::KeyRelease) << false;
+    QTest::newRow("mouse move") << int(QEvent::MouseMove) << false;
     QTest::newRow("show") << int(QEvent::Show) << false;
   }
   void eventsThatNeedTheCatalogue() {
