@@ -71,7 +71,7 @@ freijo_packages() {
       core)
         # The whole tree with its tests and benchmarks.
         printf '%s\n' cmake g++ make pkg-config python3 \
-          libgtest-dev libgmock-dev libbenchmark-dev \
+          libgtest-dev libgmock-dev libbenchmark-dev libxcb-xtest0-dev \
           qt6-base-dev qt6-base-dev-tools libgl-dev
         # What the tests read and show: the locales they switch between and
         # the layout's faces.

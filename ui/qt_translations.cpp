@@ -58,6 +58,11 @@ bool QtTranslationsOnDemand::ShowsQtTexts(const QEvent& event) {
     case QEvent::ContextMenu:  // the edit boxes' menu, by mouse or by key
     case QEvent::ToolTip:
     case QEvent::WhatsThis:
+    // A box comes only from a command, and a command only after the user
+    // has pressed something: the first press reads the catalogue, so the
+    // first box does not wait for it.
+    case QEvent::MouseButtonPress:
+    case QEvent::KeyPress:
       return true;
     default:
       return false;

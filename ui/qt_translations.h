@@ -14,8 +14,9 @@ bool InstallQtTranslations(QCoreApplication& application);
 
 // Installs the catalogue the first time one of Qt's texts can appear: a
 // context menu, a message box, a screen reader asking for the controls'
-// actions. The main window itself shows none of Qt's texts, so a start
-// neither reads nor maps the catalogue.
+// actions, and already at the user's first press of a key or a mouse
+// button, which precedes any box. The main window itself shows none of
+// Qt's texts, so a start neither reads nor maps the catalogue.
 class QtTranslationsOnDemand : private QAccessible::ActivationObserver {
  public:
   explicit QtTranslationsOnDemand(QCoreApplication& application);

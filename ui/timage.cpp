@@ -1,10 +1,12 @@
 #include "ui/timage.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
 
 #include "calc/errors.h"
+#include "ui/baseline_jpeg.h"
 
 TImage::TImage(QWidget* parent) : QLabel(parent) {
   setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -24,15 +26,29 @@ QString TImage::DoubleSizeName(const QString& resource) {
          info.completeBaseName() + QStringLiteral("@2x.png");
 }
 
-void TImage::SetPicture(const QString& resource) {
+QImage TImage::ReadPicture(const QString& resource) {
+  // The picture is a baseline grey JPEG, which the program decodes itself:
+  // Qt's reader would load its JPEG plugin and libjpeg at every start.
+  QFile file(resource);
+  if (file.open(QIODevice::ReadOnly)) {
+    const QImage image = DecodeBaselineGreyJpeg(file.readAll());
+    if (!image.isNull()) return image;
+  }
   QImageReader reader(resource);
   const QImage image = reader.read();
   if (image.isNull())
     throw Exception("Cannot read the picture " + resource.toStdString() + ": " +
                     reader.errorString().toStdString());
+  return image;
+}
+
+void TImage::SetPicture(const QString& resource) {
+  const QImage image = ReadPicture(resource);
   picture_ = resource;
-  // One picture pixel to one pixel of the window, whatever the screen.
-  setPixmap(QPixmap::fromImage(image));
+  // One picture pixel to one pixel of the window, whatever the screen. Kept
+  // in its own format (8-bit grey): widened to 32 bits it would hold four
+  // times the memory for the same pixels.
+  setPixmap(QPixmap::fromImage(image, Qt::NoFormatConversion));
   double_size_ = QPixmap();
   double_size_read_ = false;
 }

@@ -5,6 +5,7 @@
 // at twice its size when there is one ("rig@2x.png" beside "rig.jpg").
 #pragma once
 
+#include <QImage>
 #include <QLabel>
 #include <QPixmap>
 #include <QString>
@@ -25,6 +26,9 @@ class TImage : public QLabel, public TControl {
   // Throws Exception when the resource is missing or does not decode.
   void SetPicture(const QString& resource);
 
+  // The picture in `resource`; throws Exception when it is missing or does
+  // not decode.
+  static QImage ReadPicture(const QString& resource);
   // The twice-size variant's resource name for `resource`.
   static QString DoubleSizeName(const QString& resource);
   // The picture drawn at the given device pixel ratio.

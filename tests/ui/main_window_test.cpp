@@ -2,9 +2,11 @@
 // them, focus and keys, the picture under the button, resizing, scaling, and
 // the calculate command wired to its fields.
 #include <QAccessible>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QFontInfo>
 #include <QMenu>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -428,15 +430,23 @@ class MainWindowTest : public QObject {
   }
 
   void editMenuInTheUsersLanguage() {
-    // The tests run under pt_BR.UTF-8.
-    const std::unique_ptr<QMenu> menu(
-        form_->Edit1->createStandardContextMenu());
+    // The tests run under pt_BR.UTF-8. The menu is asked for as the right
+    // button asks (Qt's catalogue comes in with the first one); the edit
+    // box pops it up and returns.
+    const QPoint inside(5, 5);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, inside,
+                            form_->Edit1->mapToGlobal(inside));
+    QApplication::sendEvent(form_->Edit1, &event);
+    const QPointer<QMenu> menu =
+        qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QVERIFY2(menu, "no menu popped up");
     QStringList texts;
     for (QAction* action : menu->actions())
       if (!action->isSeparator())
         texts << action->text()
                      .remove(QLatin1Char('&'))
                      .section(QLatin1Char('\t'), 0, 0);
+    menu->close();
     QCOMPARE(texts, (QStringList{"Desfazer", "Refazer", "Recortar", "Copiar",
                                  "Colar", "Excluir", "Selecionar tudo"}));
   }
