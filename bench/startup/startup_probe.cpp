@@ -65,7 +65,8 @@ std::int64_t NowMicroseconds() {
 }
 
 xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
-  auto cookie = xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
+  auto cookie = xcb_intern_atom(
+      c, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
   xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, cookie, nullptr);
   if (!reply) Fail(std::string("cannot intern atom ") + name);
   const xcb_atom_t atom = reply->atom;
@@ -119,7 +120,8 @@ long StatusField(pid_t pid, const char* field) {
 }
 
 // Waits for the child with a deadline; returns true when it has ended.
-bool WaitChild(pid_t pid, std::int64_t deadline_us, int* status, rusage* usage) {
+bool WaitChild(pid_t pid, std::int64_t deadline_us, int* status,
+               rusage* usage) {
   while (true) {
     const pid_t r = wait4(pid, status, WNOHANG, usage);
     if (r == pid) return true;
@@ -132,8 +134,10 @@ bool WaitChild(pid_t pid, std::int64_t deadline_us, int* status, rusage* usage) 
 xcb_keycode_t KeycodeFor(xcb_connection_t* c, xcb_keysym_t keysym) {
   const xcb_setup_t* setup = xcb_get_setup(c);
   const int count = setup->max_keycode - setup->min_keycode + 1;
-  auto cookie = xcb_get_keyboard_mapping(c, setup->min_keycode, static_cast<std::uint8_t>(count));
-  xcb_get_keyboard_mapping_reply_t* reply = xcb_get_keyboard_mapping_reply(c, cookie, nullptr);
+  auto cookie = xcb_get_keyboard_mapping(c, setup->min_keycode,
+                                         static_cast<std::uint8_t>(count));
+  xcb_get_keyboard_mapping_reply_t* reply =
+      xcb_get_keyboard_mapping_reply(c, cookie, nullptr);
   if (!reply) Fail("cannot read the keyboard mapping");
   const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(reply);
   xcb_keycode_t found = 0;
@@ -148,8 +152,9 @@ xcb_keycode_t KeycodeFor(xcb_connection_t* c, xcb_keysym_t keysym) {
   return found;
 }
 
-void Fake(xcb_connection_t* c, std::uint8_t type, std::uint8_t detail, xcb_window_t root = XCB_NONE,
-          std::int16_t x = 0, std::int16_t y = 0) {
+void Fake(xcb_connection_t* c, std::uint8_t type, std::uint8_t detail,
+          xcb_window_t root = XCB_NONE, std::int16_t x = 0,
+          std::int16_t y = 0) {
   xcb_test_fake_input(c, type, detail, XCB_CURRENT_TIME, root, x, y, 0);
 }
 
@@ -159,7 +164,8 @@ void Key(xcb_connection_t* c, xcb_keycode_t key) {
 }
 
 void MoveTo(xcb_connection_t* c, xcb_window_t root, int x, int y) {
-  Fake(c, XCB_MOTION_NOTIFY, 0, root, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y));
+  Fake(c, XCB_MOTION_NOTIFY, 0, root, static_cast<std::int16_t>(x),
+       static_cast<std::int16_t>(y));
 }
 
 void Click(xcb_connection_t* c, xcb_window_t root, int x, int y) {
@@ -169,9 +175,11 @@ void Click(xcb_connection_t* c, xcb_window_t root, int x, int y) {
 }
 
 // Where the window's origin is on the root window.
-void Origin(xcb_connection_t* c, xcb_window_t window, xcb_window_t root, int* x, int* y) {
+void Origin(xcb_connection_t* c, xcb_window_t window, xcb_window_t root, int* x,
+            int* y) {
   auto cookie = xcb_translate_coordinates(c, window, root, 0, 0);
-  xcb_translate_coordinates_reply_t* reply = xcb_translate_coordinates_reply(c, cookie, nullptr);
+  xcb_translate_coordinates_reply_t* reply =
+      xcb_translate_coordinates_reply(c, cookie, nullptr);
   if (!reply) Fail("cannot place the window");
   *x = reply->dst_x;
   *y = reply->dst_y;
@@ -190,8 +198,9 @@ void Settle(xcb_connection_t* c, long ms) {
 
 // Waits for the MapNotify (UnmapNotify when `unmap`) of a top-level window
 // of `pid` other than `except`; returns the window and sets *at.
-xcb_window_t WaitTopLevel(xcb_connection_t* c, xcb_window_t root, xcb_atom_t net_wm_pid, pid_t pid,
-                          xcb_window_t except, bool unmap, std::int64_t deadline, std::int64_t* at) {
+xcb_window_t WaitTopLevel(xcb_connection_t* c, xcb_window_t root,
+                          xcb_atom_t net_wm_pid, pid_t pid, xcb_window_t except,
+                          bool unmap, std::int64_t deadline, std::int64_t* at) {
   const int fd = xcb_get_file_descriptor(c);
   for (;;) {
     xcb_generic_event_t* event = xcb_poll_for_event(c);
@@ -207,7 +216,8 @@ xcb_window_t WaitTopLevel(xcb_connection_t* c, xcb_window_t root, xcb_atom_t net
     const int type = event->response_type & 0x7f;
     if (!unmap && type == XCB_MAP_NOTIFY) {
       auto* map = reinterpret_cast<xcb_map_notify_event_t*>(event);
-      if (map->event == root && !map->override_redirect && map->window != except) {
+      if (map->event == root && !map->override_redirect &&
+          map->window != except) {
         const auto owner = WindowPid(c, map->window, net_wm_pid);
         if (owner && static_cast<pid_t>(*owner) == pid) window = map->window;
       }
@@ -234,13 +244,15 @@ std::int64_t FirstFrame(int log_fd, pid_t child, std::int64_t deadline) {
     const std::int64_t left_us = deadline - NowMicroseconds();
     if (left_us <= 0) return 0;
     pollfd p{log_fd, POLLIN, 0};
-    poll(&p, 1, static_cast<int>(left_us / 1000 < 10 ? left_us / 1000 + 1 : 10));
+    poll(&p, 1,
+         static_cast<int>(left_us / 1000 < 10 ? left_us / 1000 + 1 : 10));
     const ssize_t n = read(log_fd, buffer, sizeof buffer);
     if (n == 0) return 0;
     if (n < 0) {
       if (errno != EAGAIN && errno != EINTR) return 0;
       int status = 0;
-      if (waitpid(child, &status, WNOHANG) == child) Fail("the program ended before its first frame");
+      if (waitpid(child, &status, WNOHANG) == child)
+        Fail("the program ended before its first frame");
       continue;
     }
     const std::int64_t arrived = NowMicroseconds();
@@ -253,7 +265,8 @@ std::int64_t FirstFrame(int log_fd, pid_t child, std::int64_t deadline) {
       if (std::regex_search(line, m, attach)) {
         attached = m[1];
       } else if (!attached.empty() &&
-                 line.find("-> wl_surface@" + attached + ".commit()") != std::string::npos) {
+                 line.find("-> wl_surface@" + attached + ".commit()") !=
+                     std::string::npos) {
         return arrived;
       }
     }
@@ -271,7 +284,8 @@ void Drain(int log_fd) {
 
 int RunWayland(char** program, long settle_ms, long timeout_ms) {
   int log_pipe[2], stamp_pipe[2];
-  if (pipe2(log_pipe, O_CLOEXEC) != 0 || pipe2(stamp_pipe, O_CLOEXEC) != 0) Fail("pipe failed");
+  if (pipe2(log_pipe, O_CLOEXEC) != 0 || pipe2(stamp_pipe, O_CLOEXEC) != 0)
+    Fail("pipe failed");
   const pid_t child = fork();
   if (child < 0) Fail("fork failed");
   if (child == 0) {
@@ -287,14 +301,16 @@ int RunWayland(char** program, long settle_ms, long timeout_ms) {
   close(log_pipe[1]);
   close(stamp_pipe[1]);
   fcntl(log_pipe[0], F_SETFL, O_NONBLOCK);
-  const std::int64_t shown = FirstFrame(log_pipe[0], child, NowMicroseconds() + timeout_ms * 1000);
+  const std::int64_t shown =
+      FirstFrame(log_pipe[0], child, NowMicroseconds() + timeout_ms * 1000);
   if (shown == 0) {
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
     Fail("no frame within the time-out");
   }
   std::int64_t exec_at = 0;
-  if (read(stamp_pipe[0], &exec_at, sizeof exec_at) != sizeof exec_at) Fail("no start time from the child");
+  if (read(stamp_pipe[0], &exec_at, sizeof exec_at) != sizeof exec_at)
+    Fail("no start time from the child");
   const std::int64_t settle_end = NowMicroseconds() + settle_ms * 1000;
   while (NowMicroseconds() < settle_end) {
     Drain(log_pipe[0]);
@@ -318,19 +334,22 @@ int RunWayland(char** program, long settle_ms, long timeout_ms) {
     }
     usleep(1000);
   }
-  const bool ended = WIFEXITED(status) ? WEXITSTATUS(status) == 0
-                                       : WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM;
-  const int exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  const bool ended = WIFEXITED(status)
+                         ? WEXITSTATUS(status) == 0
+                         : WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM;
+  const int exit_status =
+      WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   std::printf("map_us=%lld hwm_kb=%ld maxrss_kb=%ld status=%d%s\n",
-              static_cast<long long>(shown - exec_at), hwm_kb, usage.ru_maxrss, exit_status,
-              forced ? " forced=1" : "");
+              static_cast<long long>(shown - exec_at), hwm_kb, usage.ru_maxrss,
+              exit_status, forced ? " forced=1" : "");
   return ended && !forced ? 0 : 1;
 }
 
 void Usage() {
-  std::fprintf(stderr,
-               "usage: startup_probe [--name TITLE] [--settle-ms N] [--timeout-ms N] "
-               "[--error-box EX,EY,BX,BY] [--wayland] -- PROGRAM [ARGS...]\n");
+  std::fprintf(
+      stderr,
+      "usage: startup_probe [--name TITLE] [--settle-ms N] [--timeout-ms N] "
+      "[--error-box EX,EY,BX,BY] [--wayland] -- PROGRAM [ARGS...]\n");
   std::exit(2);
 }
 
@@ -347,17 +366,29 @@ int main(int argc, char** argv) {
   int i = 1;
   for (; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--") { ++i; break; }
-    if (arg == "--wayland") { wayland = true; continue; }
+    if (arg == "--") {
+      ++i;
+      break;
+    }
+    if (arg == "--wayland") {
+      wayland = true;
+      continue;
+    }
     if (i + 1 >= argc) Usage();
-    if (arg == "--name") { name = argv[++i]; match_name = true; }
-    else if (arg == "--settle-ms") settle_ms = std::strtol(argv[++i], nullptr, 10);
-    else if (arg == "--timeout-ms") timeout_ms = std::strtol(argv[++i], nullptr, 10);
+    if (arg == "--name") {
+      name = argv[++i];
+      match_name = true;
+    } else if (arg == "--settle-ms")
+      settle_ms = std::strtol(argv[++i], nullptr, 10);
+    else if (arg == "--timeout-ms")
+      timeout_ms = std::strtol(argv[++i], nullptr, 10);
     else if (arg == "--error-box") {
       error_box = true;
-      if (std::sscanf(argv[++i], "%d,%d,%d,%d", &edit_x, &edit_y, &button_x, &button_y) != 4)
+      if (std::sscanf(argv[++i], "%d,%d,%d,%d", &edit_x, &edit_y, &button_x,
+                      &button_y) != 4)
         Usage();
-    } else Usage();
+    } else
+      Usage();
   }
   if (i >= argc) Usage();
   char** program = argv + i;
@@ -381,8 +412,12 @@ int main(int argc, char** argv) {
   // Listen before the program exists, so no map can be missed.
   const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
   xcb_generic_error_t* error = xcb_request_check(
-      c, xcb_change_window_attributes_checked(c, root, XCB_CW_EVENT_MASK, &mask));
-  if (error) { std::free(error); Fail("cannot listen to the root window"); }
+      c,
+      xcb_change_window_attributes_checked(c, root, XCB_CW_EVENT_MASK, &mask));
+  if (error) {
+    std::free(error);
+    Fail("cannot listen to the root window");
+  }
 
   int stamp_pipe[2];
   if (pipe2(stamp_pipe, O_CLOEXEC) != 0) Fail("pipe failed");
@@ -415,7 +450,8 @@ int main(int argc, char** argv) {
       }
       // Wakes at least every 10 ms to notice a program that died.
       pollfd p{xfd, POLLIN, 0};
-      poll(&p, 1, static_cast<int>(left_us / 1000 < 10 ? left_us / 1000 + 1 : 10));
+      poll(&p, 1,
+           static_cast<int>(left_us / 1000 < 10 ? left_us / 1000 + 1 : 10));
       continue;
     }
     const std::int64_t arrived = NowMicroseconds();
@@ -426,7 +462,8 @@ int main(int argc, char** argv) {
         bool ours = pid && static_cast<pid_t>(*pid) == child;
         if (ours && match_name) {
           auto title = Property(c, map->window, net_wm_name, utf8_string);
-          if (!title) title = Property(c, map->window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING);
+          if (!title)
+            title = Property(c, map->window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING);
           ours = title && *title == name;
         }
         if (ours && Viewable(c, map->window)) {
@@ -472,8 +509,9 @@ int main(int argc, char** argv) {
     xcb_flush(c);
     const std::int64_t released = NowMicroseconds();
     std::int64_t shown = 0;
-    const xcb_window_t box = WaitTopLevel(c, root, net_wm_pid, child, window, false,
-                                          released + timeout_ms * 1000, &shown);
+    const xcb_window_t box =
+        WaitTopLevel(c, root, net_wm_pid, child, window, false,
+                     released + timeout_ms * 1000, &shown);
     if (box == XCB_WINDOW_NONE) {
       kill(child, SIGKILL);
       waitpid(child, nullptr, 0);
@@ -484,7 +522,8 @@ int main(int argc, char** argv) {
     Key(c, enter);
     xcb_flush(c);
     std::int64_t gone = 0;
-    if (WaitTopLevel(c, root, net_wm_pid, child, box, true, NowMicroseconds() + timeout_ms * 1000,
+    if (WaitTopLevel(c, root, net_wm_pid, child, box, true,
+                     NowMicroseconds() + timeout_ms * 1000,
                      &gone) == XCB_WINDOW_NONE) {
       kill(child, SIGKILL);
       waitpid(child, nullptr, 0);
@@ -515,9 +554,11 @@ int main(int argc, char** argv) {
   }
   xcb_disconnect(c);
 
-  const int exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  std::printf("map_us=%lld hwm_kb=%ld maxrss_kb=%ld status=%d%s", static_cast<long long>(mapped_at - exec_at),
-              hwm_kb, usage.ru_maxrss, exit_status, forced ? " forced=1" : "");
+  const int exit_status =
+      WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  std::printf("map_us=%lld hwm_kb=%ld maxrss_kb=%ld status=%d%s",
+              static_cast<long long>(mapped_at - exec_at), hwm_kb,
+              usage.ru_maxrss, exit_status, forced ? " forced=1" : "");
   if (box_us >= 0) std::printf(" box_us=%lld", static_cast<long long>(box_us));
   std::printf("\n");
   return (exit_status == 0 && !forced) ? 0 : 1;
