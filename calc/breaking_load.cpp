@@ -31,6 +31,14 @@ Extended Widened(double value, Faults& faults) {
   return FromDouble(value, faults);
 }
 
+// The two constants widened once: exact, and without a fault.
+Extended WidenedConstant(float value) {
+  Faults none = 0;
+  return Widened(value, none);
+}
+const Extended kFourWidened = WidenedConstant(kFour);
+const Extended kSixWidened = WidenedConstant(kSix);
+
 }  // namespace
 }  // namespace freijo::detail
 
@@ -60,9 +68,9 @@ BreakingLoadOutcome TryCalculateBreakingLoad(std::string_view span,
       Multiply(Widened(b, faults), Widened(h, faults), faults);
   numerator = Multiply(numerator, Widened(h, faults), faults);
   numerator = Multiply(numerator, Widened(sigma, faults), faults);
-  numerator = Multiply(numerator, Widened(kFour, faults), faults);
+  numerator = Multiply(numerator, kFourWidened, faults);
   const freijo::Extended denominator =
-      Multiply(Widened(kSix, faults), Widened(L, faults), faults);
+      Multiply(kSixWidened, Widened(L, faults), faults);
   const freijo::Extended quotient = Divide(numerator, denominator, faults);
   if (faults & (kInvalid | kZeroDivide))
     return Fault(faults & (kInvalid | kZeroDivide));

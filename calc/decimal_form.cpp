@@ -3,9 +3,11 @@
 #include <cassert>
 #include <cstring>
 
+#include "calc/decimal_digits.h"
 #include "calc/digit_pairs.h"
 #include "calc/exact_scale.h"
 #include "calc/extended.h"
+#include "calc/extended_rounding.h"
 #include "calc/pow10_tables.h"
 #include "calc/scale_pow10.h"
 
@@ -31,21 +33,11 @@ void WriteNineDigits(std::uint32_t v, char* out) {
 void WriteEighteenDigits(std::uint64_t v, int needed, char* out) {
   assert(v < 1000000000000000000u);
   WriteNineDigits(static_cast<std::uint32_t>(v / 1000000000u), out);
-  if (needed > 9) WriteNineDigits(static_cast<std::uint32_t>(v % 1000000000u), out + 9);
+  if (needed > 9)
+    WriteNineDigits(static_cast<std::uint32_t>(v % 1000000000u), out + 9);
 }
 
-constexpr std::uint64_t kTenTo18 = 1000000000000000000u;
-
-constexpr auto MakeIntegerPowers() {
-  struct Table {
-    std::uint64_t entry[kDecimalFormDigits + 1];
-  } table{};
-  table.entry[0] = 1;
-  for (int n = 1; n <= kDecimalFormDigits; ++n) table.entry[n] = table.entry[n - 1] * 10;
-  return table;
-}
-
-constexpr auto kTenTo = MakeIntegerPowers();
+constexpr std::uint64_t kTenTo18 = kIntegerPow10[kDecimalFormDigits];
 
 // Step 2; the shift floors towards minus infinity for negative p as well.
 int EstimateExponent(int p) { return ((p * 19728) >> 16) + 1; }
@@ -63,11 +55,13 @@ bool CutBeforeFirstDigit(int estimate, int decimals) {
 // Steps 3 to 4 step by step: scale by 10^scale, round to an integer,
 // bring 10^18 and above back by a division by 10, round again. No step can
 // fault for a finite non-zero magnitude: the scaled value stays near 10^18.
-std::uint64_t EighteenDigitsStepwise(Extended magnitude, int scale, int& exponent) {
+std::uint64_t EighteenDigitsStepwise(Extended magnitude, int scale,
+                                     int& exponent) {
   static constexpr Extended kTen = kPow10Small[1];
   static constexpr Extended kTenTo18Extended = kPow10Small[18];
   Faults faults = 0;
-  Extended scaled = RoundToIntegral(ScaleByPow10(magnitude, scale, faults), faults);
+  Extended scaled =
+      RoundToIntegral(ScaleByPow10(magnitude, scale, faults), faults);
   if (Compare(scaled, kTenTo18Extended, faults) >= 0) {
     scaled = Divide(scaled, kTen, faults);
     ++exponent;
@@ -82,15 +76,13 @@ std::uint64_t EighteenDigitsStepwise(Extended magnitude, int scale, int& exponen
 // integers.
 // The scaled value lies below 2.4 * 10^18, so after a division by 10 the
 // extended grid is 2^-6 or finer and only an exact half can be a tie.
-inline std::uint64_t EighteenDigitsExact(std::uint64_t significand, int p, int scale,
-                                         int& exponent) {
+[[gnu::always_inline]] inline std::uint64_t EighteenDigitsExact(
+    std::uint64_t significand, int p, int scale, int& exponent) {
   const ExactExtended x = NearestScaledInteger(significand, scale);
   const int shift = 63 - p - x.exponent;  // scaled = x.significand / 2^shift
   assert(shift > 0 && shift < 64);
-  const std::uint64_t whole = x.significand >> shift;
-  const std::uint64_t rest = x.significand & ((std::uint64_t{1} << shift) - 1);
-  const std::uint64_t half = std::uint64_t{1} << (shift - 1);
-  std::uint64_t rounded = whole + ((rest > half || (rest == half && (whole & 1))) ? 1 : 0);
+  bool inexact;
+  std::uint64_t rounded = RoundToInteger(x.significand, shift, inexact);
   if (rounded >= kTenTo18) {
     const std::uint64_t tenth = rounded / 10, digit = rounded % 10;
     rounded = tenth + ((digit > 5 || (digit == 5 && (tenth & 1))) ? 1 : 0);
@@ -139,7 +131,8 @@ DecimalForm MakeDecimalForm(Extended value, int precision, int decimals,
 
   const int p = exponent_field - kExponentBias;
   int exponent = EstimateExponent(p);
-  if (integer_shortcut && CutBeforeFirstDigit(exponent, decimals)) return Zero();
+  if (integer_shortcut && CutBeforeFirstDigit(exponent, decimals))
+    return Zero();
 
   const int scale = kDecimalFormDigits - exponent;
   const std::uint64_t eighteen =
@@ -189,14 +182,17 @@ bool ToFixedDecimal(Extended value, int decimals, FixedDecimal& fixed) {
   fixed = FixedDecimal{};
   const int exponent_field = value.ExponentField();
   if (exponent_field == 0) return true;
-  if (exponent_field == kExponentField || (value.significand & kIntegerBit) == 0) return false;
+  if (exponent_field == kExponentField ||
+      (value.significand & kIntegerBit) == 0)
+    return false;
 
   const int p = exponent_field - kExponentBias;
   int exponent = EstimateExponent(p);
   if (CutBeforeFirstDigit(exponent, decimals)) return true;
   const int scale = kDecimalFormDigits - exponent;
   if (scale < 0 || scale > kMaxExactUpScale) return false;
-  const std::uint64_t eighteen = EighteenDigitsExact(value.significand, p, scale, exponent);
+  const std::uint64_t eighteen =
+      EighteenDigitsExact(value.significand, p, scale, exponent);
 
   // Step 5's cut, as one division: the quotient is the digits before the
   // cut, and the digit at the cut is 5 or more exactly when the remainder
@@ -207,7 +203,7 @@ bool ToFixedDecimal(Extended value, int decimals, FixedDecimal& fixed) {
   if (cut > kDecimalFormDigits) return false;
   std::uint64_t units = eighteen;
   if (cut < kDecimalFormDigits) {
-    const std::uint64_t divisor = kTenTo.entry[kDecimalFormDigits - cut];
+    const std::uint64_t divisor = kIntegerPow10[kDecimalFormDigits - cut];
     units = eighteen / divisor;
     if (eighteen % divisor >= divisor / 2) ++units;
   }

@@ -19,7 +19,10 @@
 #include <cstdint>
 #include <limits>
 
+#include "calc/decimal_digits.h"
 #include "calc/extended.h"
+#include "calc/extended_rounding.h"
+#include "calc/uint128.h"
 
 namespace freijo::detail {
 
@@ -31,7 +34,8 @@ class DigitAccumulator {
       std::uint64_t whole = whole_;
       for (; p != end && IsDigit(*p); ++p) {
         const auto digit = static_cast<unsigned>(*p - '0');
-        if (whole > kWholeLimit || (whole == kWholeLimit && digit > kLastDigitLimit)) {
+        if (whole > kWholeLimit ||
+            (whole == kWholeLimit && digit > kLastDigitLimit)) {
           const Extended x = FromUint64(whole);
           significand_ = x.significand;
           exponent_ = static_cast<int>(x.ExponentField()) - kExponentBias;
@@ -45,7 +49,8 @@ class DigitAccumulator {
     }
     // The state in locals, so it stays in registers across the run.
     Steps steps{significand_, exponent_, infinite_};
-    for (; p != end && IsDigit(*p); ++p) steps.TimesTenPlus(static_cast<unsigned>(*p - '0'));
+    for (; p != end && IsDigit(*p); ++p)
+      steps.TimesTenPlus(static_cast<unsigned>(*p - '0'));
     significand_ = steps.significand;
     exponent_ = steps.exponent;
     infinite_ = steps.infinite;
@@ -61,18 +66,17 @@ class DigitAccumulator {
   // +infinity.
   Extended Value() const {
     if (infinite_) return kPositiveInfinity;
-    return {significand_, static_cast<std::uint16_t>(exponent_ + kExponentBias)};
+    return {significand_,
+            static_cast<std::uint16_t>(exponent_ + kExponentBias)};
   }
 
  private:
-  __extension__ typedef unsigned __int128 u128;
-
-  static constexpr bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
-
   // whole * 10 + digit stays below 2^64 while whole < kWholeLimit, or equals
   // it with a digit up to 5.
-  static constexpr std::uint64_t kWholeLimit = std::numeric_limits<std::uint64_t>::max() / 10;
-  static constexpr unsigned kLastDigitLimit = std::numeric_limits<std::uint64_t>::max() % 10;
+  static constexpr std::uint64_t kWholeLimit =
+      std::numeric_limits<std::uint64_t>::max() / 10;
+  static constexpr unsigned kLastDigitLimit =
+      std::numeric_limits<std::uint64_t>::max() % 10;
 
   // The extended value's two steps, on a copy of the state.
   struct Steps {
@@ -84,26 +88,18 @@ class DigitAccumulator {
     // (1 to 63), to its top 64 bits, nearest even; the exponent grows by what
     // was dropped.
     void Keep(std::uint64_t high, std::uint64_t low, int dropped) {
-      std::uint64_t kept = (high << (64 - dropped)) | (low >> dropped);
-      const std::uint64_t rest = low & ((std::uint64_t{1} << dropped) - 1);
-      const std::uint64_t half = std::uint64_t{1} << (dropped - 1);
+      significand = (high << (64 - dropped)) | (low >> dropped);
       exponent += dropped;
-      if (rest > half || (rest == half && (kept & 1))) {
-        if (++kept == 0) {
-          kept = kIntegerBit;
-          ++exponent;
-        }
-      }
-      significand = kept;
+      RoundSignificand(significand, exponent, low << (64 - dropped));
     }
 
     void TimesTenPlus(unsigned digit) {
       if (infinite) return;
       // Times ten: the product of a 64-bit significand with its top bit set
       // and 10 has 67 or 68 bits.
-      const u128 product = u128{significand} * 10;
-      const auto high = static_cast<std::uint64_t>(product >> 64);
-      Keep(high, static_cast<std::uint64_t>(product), high >= 8 ? 4 : 3);
+      const Uint128 product = Uint128::Product(significand, 10);
+      const std::uint64_t high = product.High();
+      Keep(high, product.Low(), high >= 8 ? 4 : 3);
       if (exponent > kExponentBias) {
         infinite = true;
         return;
@@ -113,14 +109,14 @@ class DigitAccumulator {
       // in the last place and changes nothing.
       const int k = exponent - 63;
       if (digit == 0 || k > 4) return;
-      const u128 sum = (u128{significand} << k) + digit;
+      const Uint128 sum = (Uint128{significand} << k) + Uint128{digit};
       const int dropped = (sum >> (64 + k)) != 0 ? k + 1 : k;
       if (dropped == 0) {
-        significand = static_cast<std::uint64_t>(sum);
+        significand = sum.Low();
         return;
       }
       exponent = 63;
-      Keep(static_cast<std::uint64_t>(sum >> 64), static_cast<std::uint64_t>(sum), dropped);
+      Keep(sum.High(), sum.Low(), dropped);
     }
   };
 

@@ -3,35 +3,13 @@
 #include <bit>
 #include <cassert>
 
+#include "calc/decimal_digits.h"
 #include "calc/extended.h"
+#include "calc/extended_rounding.h"
+#include "calc/uint128.h"
 
 namespace freijo::detail {
 namespace {
-
-__extension__ typedef unsigned __int128 u128;
-
-constexpr std::uint64_t kPow10[kMaxExactScale + 1] = {
-    1u,
-    10u,
-    100u,
-    1000u,
-    10000u,
-    100000u,
-    1000000u,
-    10000000u,
-    100000000u,
-    1000000000u,
-    10000000000u,
-    100000000000u,
-    1000000000000u,
-    10000000000000u,
-    100000000000000u,
-    1000000000000000u,
-    10000000000000000u,
-    100000000000000000u,
-    1000000000000000000u,
-    10000000000000000000u,
-};
 
 // Division of a 128-bit number by a normalised 64-bit divisor d with its
 // precomputed reciprocal v = floor((2^128 - 1) / d) - 2^64 (Möller and
@@ -45,18 +23,21 @@ struct Reciprocal {
 };
 
 constexpr Reciprocal MakeReciprocal(std::uint64_t d) {
-  int t = 0;
-  while (((d << t) >> 63) == 0) ++t;
+  const int t = std::countl_zero(d);
   const std::uint64_t normalised = d << t;
-  const u128 all_ones = ~static_cast<u128>(0);
-  return {normalised, t, static_cast<std::uint64_t>(all_ones / normalised)};
+  // (2^128 - 1) - 2^64 * normalised, whose high half is below the divisor.
+  std::uint64_t remainder = 0;
+  return {normalised, t,
+          Uint128::DivideBy64(Uint128{~normalised, ~std::uint64_t{0}},
+                              normalised, remainder)};
 }
 
 constexpr auto MakeReciprocals() {
   struct Table {
     Reciprocal entry[kMaxExactScale + 1];
   } table{};
-  for (int m = 1; m <= kMaxExactScale; ++m) table.entry[m] = MakeReciprocal(kPow10[m]);
+  for (int m = 1; m <= kMaxExactScale; ++m)
+    table.entry[m] = MakeReciprocal(kIntegerPow10[m]);
   return table;
 }
 
@@ -66,10 +47,10 @@ constexpr auto kReciprocals = MakeReciprocals();
 inline std::uint64_t DivideWithReciprocal(std::uint64_t high, std::uint64_t low,
                                           const Reciprocal& r,
                                           std::uint64_t& remainder) {
-  const u128 product = static_cast<u128>(r.inverse) * high +
-                       ((static_cast<u128>(high) << 64) | low);
-  std::uint64_t q1 = static_cast<std::uint64_t>(product >> 64) + 1;
-  const std::uint64_t q0 = static_cast<std::uint64_t>(product);
+  const Uint128 product =
+      Uint128::Product(r.inverse, high) + Uint128{high, low};
+  std::uint64_t q1 = product.High() + 1;
+  const std::uint64_t q0 = product.Low();
   std::uint64_t rest = low - q1 * r.divisor;
   if (rest > q0) {
     --q1;
@@ -81,18 +62,6 @@ inline std::uint64_t DivideWithReciprocal(std::uint64_t high, std::uint64_t low,
   }
   remainder = rest;
   return q1;
-}
-
-// Rounds q + fraction to an integer, ties to even, where the fraction is
-// given by how it compares with one half.
-void RoundUpIf(bool above_half, bool at_half, ExactExtended& x) {
-  if (above_half || (at_half && (x.significand & 1))) {
-    ++x.significand;
-    if (x.significand == 0) {
-      x.significand = kIntegerBit;
-      ++x.exponent;
-    }
-  }
 }
 
 }  // namespace
@@ -119,7 +88,8 @@ ExactExtended NearestDividedInteger(std::uint64_t integer, int m) {
   const std::uint64_t quotient = DivideWithReciprocal(high, low, r, remainder);
   ExactExtended x{quotient, t - shift - k};
   assert(quotient & kIntegerBit);
-  RoundUpIf(remainder > divisor - remainder, remainder == divisor - remainder, x);
+  RoundSignificand(x.significand, x.exponent,
+                   DroppedFromRemainder(remainder, divisor));
   return x;
 }
 

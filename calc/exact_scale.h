@@ -19,6 +19,8 @@
 #include <cstdint>
 
 #include "calc/extended.h"
+#include "calc/extended_rounding.h"
+#include "calc/uint128.h"
 
 namespace freijo::detail {
 
@@ -43,7 +45,8 @@ inline constexpr auto kPow5 = [] {
     std::uint64_t entry[kMaxExactUpScale + 1];
   } table{};
   table.entry[0] = 1;
-  for (int n = 1; n <= kMaxExactUpScale; ++n) table.entry[n] = table.entry[n - 1] * 5;
+  for (int n = 1; n <= kMaxExactUpScale; ++n)
+    table.entry[n] = table.entry[n - 1] * 5;
   return table;
 }();
 static_assert(kPow5.entry[kMaxExactUpScale] < (std::uint64_t{1} << 63));
@@ -62,20 +65,12 @@ inline ExactExtended NearestScaledInteger(std::uint64_t integer, int n) {
   const std::uint64_t a = integer << shift;  // in [2^63, 2^64)
   if (n == 0) return {a, -shift};
 
-  __extension__ typedef unsigned __int128 u128;
-  const u128 product = static_cast<u128>(a) * kPow5.entry[n];
-  const auto high = static_cast<std::uint64_t>(product >> 64);
-  const auto low = static_cast<std::uint64_t>(product);
+  const Uint128 product = Uint128::Product(a, kPow5.entry[n]);
+  const std::uint64_t high = product.High(), low = product.Low();
   const int lead = std::countl_zero(high);  // 1..62
   ExactExtended x{(high << lead) | (low >> (64 - lead)), 64 - lead - shift + n};
   // The bits dropped, left-aligned: the top one is the half.
-  const std::uint64_t rest = low << lead;
-  if (rest > kIntegerBit || (rest == kIntegerBit && (x.significand & 1))) {
-    if (++x.significand == 0) {
-      x.significand = kIntegerBit;
-      ++x.exponent;
-    }
-  }
+  RoundSignificand(x.significand, x.exponent, low << lead);
   return x;
 }
 

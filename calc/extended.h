@@ -52,6 +52,8 @@
 #include <compare>
 #include <cstdint>
 
+#include "calc/round_to_nearest.h"
+
 namespace freijo {
 
 // The number core's value type: what ParseDecimal gives and FormatDecimal
@@ -139,12 +141,45 @@ std::partial_ordering Compare(Extended a, Extended b, Faults& faults);
 // quiet).
 Extended FromInt64(std::int64_t value);
 Extended FromUint64(std::uint64_t value);
-Extended FromDouble(double value, Faults& faults);
+
+// FromDouble for zeros, denormals, infinities and NaNs; FromDouble itself,
+// inline, widens the normal values, the common case.
+Extended FromNonNormalDouble(double value, Faults& faults);
+
+inline Extended FromDouble(double value, Faults& faults) {
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  const auto field = static_cast<unsigned>((bits >> 52) & 0x7FF);
+  if (field == 0 || field == 0x7FF) return FromNonNormalDouble(value, faults);
+  constexpr std::uint64_t kFraction = (std::uint64_t{1} << 52) - 1;
+  return {kIntegerBit | ((bits & kFraction) << 11),
+          static_cast<std::uint16_t>(((bits >> 48) & kSignBit) |
+                                     (field + (kExponentBias - 1023)))};
+}
 
 // Narrowing to binary64, rounded to nearest even with gradual underflow;
 // overflow gives an infinity. A NaN keeps its sign and its top 52 fraction
 // bits and is made quiet; an invalid operand gives binary64's default NaN.
-double ToDouble(Extended x, Faults& faults);
+// Inline for a normal value whose result stays a binary64 normal, the
+// common case: 11 bits to round off, and nothing but inexact to report;
+// ToDoubleRounded for the rest.
+double ToDoubleRounded(Extended x, Faults& faults);
+
+inline double ToDouble(Extended x, Faults& faults) {
+  const int exponent = x.ExponentField() - kExponentBias;
+  if ((x.significand & kIntegerBit) == 0 || exponent < -1022 || exponent > 1022)
+    return ToDoubleRounded(x, faults);
+  std::uint64_t kept = x.significand >> 11;
+  const std::uint64_t dropped = x.significand << 53;
+  auto biased = static_cast<std::uint64_t>(exponent + 1023);
+  if (dropped != 0) faults |= kInexact;
+  if (RoundsUp(kept, dropped) && ++kept == std::uint64_t{1} << 53) {
+    kept >>= 1;
+    ++biased;
+  }
+  constexpr std::uint64_t kFraction = (std::uint64_t{1} << 52) - 1;
+  return std::bit_cast<double>((x.Negative() ? std::uint64_t{1} << 63 : 0) |
+                               (biased << 52) | (kept & kFraction));
+}
 
 // Rounding to a signed 64-bit integer, ties to even (the x87's fistp). A
 // NaN, an infinity, an invalid operand or a value out of range gives

@@ -12,11 +12,9 @@ namespace freijo::detail {
 
 namespace {
 
-using rounding::CountLeadingZeros;
 using rounding::Kind;
 using rounding::Quieted;
 using rounding::RoundExtended;
-using rounding::u128;
 using rounding::Unpack;
 using rounding::Unpacked;
 
@@ -51,8 +49,12 @@ Extended Invalid(Faults& faults) {
 // and NaN (all ones).
 bool IsNormalField(int field) { return field >= 1 && field < kExponentField; }
 
-Extended Zero(bool negative) { return negative ? kNegativeZero : kPositiveZero; }
-Extended Infinity(bool negative) { return negative ? kNegativeInfinity : kPositiveInfinity; }
+Extended Zero(bool negative) {
+  return negative ? kNegativeZero : kPositiveZero;
+}
+Extended Infinity(bool negative) {
+  return negative ? kNegativeInfinity : kPositiveInfinity;
+}
 
 // What every binary operation does first: invalid operands, NaNs and the
 // denormal report. Returns true when `result` is already decided.
@@ -80,7 +82,8 @@ bool Screen(Extended a, Extended b, const Unpacked& ua, const Unpacked& ub,
 // A finite non-zero operand re-encoded through the rounding (exact): a
 // pseudo-denormal comes out as the normal it stands for.
 Extended Reencode(const Unpacked& u, Faults& faults) {
-  return RoundExtended(u.negative, u.exponent, u128{u.significand} << 64, false, faults);
+  return RoundExtended(u.negative, u.exponent, Uint128{u.significand, 0}, false,
+                       faults);
 }
 
 Extended AddUnpacked(Unpacked ua, Unpacked ub, Faults& faults) {
@@ -95,30 +98,32 @@ Extended AddUnpacked(Unpacked ua, Unpacked ub, Faults& faults) {
   if (ua.kind == Kind::kZero) return Reencode(ub, faults);
   if (ub.kind == Kind::kZero) return Reencode(ua, faults);
 
-  if (ua.exponent < ub.exponent || (ua.exponent == ub.exponent && ua.significand < ub.significand))
+  if (ua.exponent < ub.exponent ||
+      (ua.exponent == ub.exponent && ua.significand < ub.significand))
     std::swap(ua, ub);
   // The larger magnitude with two bits of headroom above and 62 below.
-  const u128 big = u128{ua.significand} << 62;
-  u128 small = u128{ub.significand} << 62;
+  const Uint128 big = Uint128{ua.significand} << 62;
+  Uint128 small = Uint128{ub.significand} << 62;
   const int distance = ua.exponent - ub.exponent;
   bool sticky = false;
   if (distance >= 126) {
     small = 0;
     sticky = true;
   } else if (distance > 0) {
-    sticky = (small & ((u128{1} << distance) - 1)) != 0;
+    sticky = (small << (128 - distance)) != 0;
     small >>= distance;
   }
-  u128 sum;
+  Uint128 sum;
   if (ua.negative == ub.negative) {
     sum = big + small;
   } else {
     // The sticky part belongs to the subtrahend: borrow it.
-    sum = big - small - (sticky ? 1 : 0);
+    sum = big - small - Uint128{sticky ? 1u : 0u};
     if (sum == 0 && !sticky) return kPositiveZero;
   }
   const int leading = CountLeadingZeros(sum);
-  return RoundExtended(ua.negative, ua.exponent + 2 - leading, sum << leading, sticky, faults);
+  return RoundExtended(ua.negative, ua.exponent + 2 - leading, sum << leading,
+                       sticky, faults);
 }
 
 }  // namespace
@@ -146,25 +151,22 @@ Extended Multiply(Extended a, Extended b, Faults& faults) {
   // more from a product of 2 or more, and one more again from a carry).
   const int field_a = a.ExponentField(), field_b = b.ExponentField();
   const int field = field_a + field_b - kExponentBias;
-  if ((a.significand & b.significand & kIntegerBit) != 0 && IsNormalField(field_a) &&
-      IsNormalField(field_b) && field >= 1 && field <= kExponentField - 3) {
-    u128 product = u128{a.significand} * b.significand;
-    unsigned biased = static_cast<unsigned>(field) + 1;
+  if ((a.significand & b.significand & kIntegerBit) != 0 &&
+      IsNormalField(field_a) && IsNormalField(field_b) && field >= 1 &&
+      field <= kExponentField - 3) {
+    // The product of two significands in [2^63, 2^64) lies in [2^126, 2^128).
+    Uint128 product = Uint128::Product(a.significand, b.significand);
+    int biased = field + 1;
     if ((product >> 127) == 0) {
       product <<= 1;
       --biased;
     }
-    auto kept = static_cast<std::uint64_t>(product >> 64);
-    const auto rest = static_cast<std::uint64_t>(product);
-    if (rest != 0) faults |= kInexact;
-    if (rest > kIntegerBit || (rest == kIntegerBit && (kept & 1))) {
-      if (++kept == 0) {
-        kept = kIntegerBit;
-        ++biased;
-      }
-    }
+    std::uint64_t kept = product.High();
+    if (product.Low() != 0) faults |= kInexact;
+    RoundSignificand(kept, biased, product.Low());
     const unsigned sign = (a.sign_exponent ^ b.sign_exponent) & kSignBit;
-    return {kept, static_cast<std::uint16_t>(biased | sign)};
+    return {kept,
+            static_cast<std::uint16_t>(static_cast<unsigned>(biased) | sign)};
   }
 
   const Unpacked ua = Unpack(a), ub = Unpack(b);
@@ -172,11 +174,12 @@ Extended Multiply(Extended a, Extended b, Faults& faults) {
   if (Screen(a, b, ua, ub, result, faults)) return result;
   const bool negative = ua.negative != ub.negative;
   if (ua.kind == Kind::kInfinity || ub.kind == Kind::kInfinity) {
-    if (ua.kind == Kind::kZero || ub.kind == Kind::kZero) return Invalid(faults);
+    if (ua.kind == Kind::kZero || ub.kind == Kind::kZero)
+      return Invalid(faults);
     return Infinity(negative);
   }
   if (ua.kind == Kind::kZero || ub.kind == Kind::kZero) return Zero(negative);
-  u128 product = u128{ua.significand} * ub.significand;
+  Uint128 product = Uint128::Product(ua.significand, ub.significand);
   int exponent = ua.exponent + ub.exponent + 1;
   if ((product >> 127) == 0) {
     product <<= 1;
@@ -204,33 +207,34 @@ Extended Divide(Extended a, Extended b, Faults& faults) {
   // that is all the rounding needs, at any point at or above its last bit.
   const std::uint64_t divisor = ub.significand;
   int exponent = ua.exponent - ub.exponent;
-  u128 dividend;
+  Uint128 dividend;
   if (ua.significand >= divisor) {
-    dividend = u128{ua.significand} << 63;
+    dividend = Uint128{ua.significand} << 63;
   } else {
-    dividend = u128{ua.significand} << 64;
+    dividend = Uint128{ua.significand, 0};
     --exponent;
   }
-  const auto quotient = static_cast<std::uint64_t>(dividend / divisor);
-  const auto remainder = static_cast<std::uint64_t>(dividend % divisor);
-  std::uint64_t below = 0;
-  if (remainder != 0) {
-    const std::uint64_t other = divisor - remainder;
-    below = remainder > other    ? 0xC000000000000000u
-            : remainder == other ? 0x8000000000000000u
-                                 : 0x4000000000000000u;
-  }
-  return RoundExtended(negative, exponent, (u128{quotient} << 64) | below, false, faults);
+  std::uint64_t remainder;
+  const std::uint64_t quotient =
+      Uint128::DivideBy64(dividend, divisor, remainder);
+  return RoundExtended(
+      negative, exponent,
+      Uint128{quotient, DroppedFromRemainder(remainder, divisor)}, false,
+      faults);
 }
 
 Extended RoundToIntegral(Extended x, Faults& faults) {
   const Unpacked u = Unpack(x);
   switch (u.kind) {
-    case Kind::kInvalidOperand: return Invalid(faults);
-    case Kind::kNaN: return Quieted(x, faults);
+    case Kind::kInvalidOperand:
+      return Invalid(faults);
+    case Kind::kNaN:
+      return Quieted(x, faults);
     case Kind::kZero:
-    case Kind::kInfinity: return x;
-    case Kind::kFinite: break;
+    case Kind::kInfinity:
+      return x;
+    case Kind::kFinite:
+      break;
   }
   if (u.denormal) faults |= kDenormal;
   if (u.exponent >= 63) return x;
@@ -240,18 +244,17 @@ Extended RoundToIntegral(Extended x, Faults& faults) {
   }
   // 2^-1 <= |x| < 2^63: the fraction has 63 - exponent bits (1 to 64).
   const int fraction_bits = 63 - u.exponent;
-  const u128 widened = u128{u.significand};
-  const auto whole = static_cast<std::uint64_t>(widened >> fraction_bits);
-  const u128 rest = widened & ((u128{1} << fraction_bits) - 1);
-  const u128 half = u128{1} << (fraction_bits - 1);
-  if (rest == 0) return x;
+  bool inexact;
+  const std::uint64_t rounded =
+      RoundToInteger(u.significand, fraction_bits, inexact);
+  if (!inexact) return x;
   faults |= kInexact;
-  const std::uint64_t rounded = whole + ((rest > half || (rest == half && (whole & 1))) ? 1 : 0);
   if (rounded == 0) return Zero(u.negative);
   const int leading = std::countl_zero(rounded);
   return {rounded << leading,
-          static_cast<std::uint16_t>(static_cast<unsigned>(63 - leading + kExponentBias) |
-                                     (u.negative ? 0x8000u : 0u))};
+          static_cast<std::uint16_t>(
+              static_cast<unsigned>(63 - leading + kExponentBias) |
+              (u.negative ? 0x8000u : 0u))};
 }
 
 std::partial_ordering Compare(Extended a, Extended b, Faults& faults) {
@@ -261,7 +264,8 @@ std::partial_ordering Compare(Extended a, Extended b, Faults& faults) {
     return std::partial_ordering::unordered;
   }
   if (ua.kind == Kind::kNaN || ub.kind == Kind::kNaN) {
-    if ((ua.kind == Kind::kNaN && IsSignalling(a)) || (ub.kind == Kind::kNaN && IsSignalling(b)))
+    if ((ua.kind == Kind::kNaN && IsSignalling(a)) ||
+        (ub.kind == Kind::kNaN && IsSignalling(b)))
       faults |= kInvalid;
     return std::partial_ordering::unordered;
   }
@@ -274,7 +278,9 @@ std::partial_ordering Compare(Extended a, Extended b, Faults& faults) {
     return u.negative ? -magnitude : magnitude;
   };
   const int ra = rank(ua), rb = rank(ub);
-  if (ra != rb) return ra < rb ? std::partial_ordering::less : std::partial_ordering::greater;
+  if (ra != rb)
+    return ra < rb ? std::partial_ordering::less
+                   : std::partial_ordering::greater;
   if (ra == 0 || ra == 2 || ra == -2) return std::partial_ordering::equivalent;
   std::strong_ordering magnitude = ua.exponent <=> ub.exponent;
   if (magnitude == 0) magnitude = ua.significand <=> ub.significand;

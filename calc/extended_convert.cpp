@@ -14,7 +14,6 @@ using rounding::kDoubleFormat;
 using rounding::Kind;
 using rounding::Round;
 using rounding::Rounded;
-using rounding::u128;
 using rounding::Unpack;
 using rounding::Unpacked;
 
@@ -25,8 +24,9 @@ constexpr std::uint64_t kDoubleInfinity = 0x7FF0000000000000u;
 constexpr std::uint64_t kDoubleDefaultNaN = 0xFFF8000000000000u;
 
 Extended Encode(bool negative, int exponent, std::uint64_t significand) {
-  return {significand, static_cast<std::uint16_t>(static_cast<unsigned>(exponent + kExponentBias) |
-                                                  (negative ? 0x8000u : 0u))};
+  return {significand, static_cast<std::uint16_t>(
+                           static_cast<unsigned>(exponent + kExponentBias) |
+                           (negative ? 0x8000u : 0u))};
 }
 
 }  // namespace
@@ -40,13 +40,14 @@ Extended FromUint64(std::uint64_t value) {
 Extended FromInt64(std::int64_t value) {
   const bool negative = value < 0;
   // The magnitude in unsigned arithmetic, so INT64_MIN needs no care.
-  const std::uint64_t magnitude =
-      negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+  const std::uint64_t magnitude = negative
+                                      ? 0 - static_cast<std::uint64_t>(value)
+                                      : static_cast<std::uint64_t>(value);
   const Extended x = FromUint64(magnitude);
   return negative ? Negate(x) : x;
 }
 
-Extended FromDouble(double value, Faults& faults) {
+Extended FromNonNormalDouble(double value, Faults& faults) {
   const auto bits = std::bit_cast<std::uint64_t>(value);
   const bool negative = (bits & kDoubleSign) != 0;
   const auto field = static_cast<int>((bits >> 52) & 0x7FF);
@@ -68,25 +69,7 @@ Extended FromDouble(double value, Faults& faults) {
   return Encode(negative, field - 1023, kIntegerBit | (fraction << 11));
 }
 
-double ToDouble(Extended x, Faults& faults) {
-  // A normal value whose rounded result stays a binary64 normal, the common
-  // case: 11 bits to round off, and nothing but inexact to report.
-  const int exponent = x.ExponentField() - kExponentBias;
-  if ((x.significand & kIntegerBit) != 0 && exponent >= -1022 && exponent <= 1022) {
-    std::uint64_t kept = x.significand >> 11;
-    const std::uint64_t rest = x.significand & 0x7FF;
-    std::uint64_t biased = static_cast<std::uint64_t>(exponent + 1023);
-    if (rest != 0) faults |= kInexact;
-    if (rest > 0x400 || (rest == 0x400 && (kept & 1))) {
-      if (++kept == std::uint64_t{1} << 53) {
-        kept >>= 1;
-        ++biased;
-      }
-    }
-    return std::bit_cast<double>((x.Negative() ? kDoubleSign : 0) | (biased << 52) |
-                                 (kept & kDoubleFraction));
-  }
-
+double ToDoubleRounded(Extended x, Faults& faults) {
   const Unpacked u = Unpack(x);
   const std::uint64_t sign = u.negative ? kDoubleSign : 0;
   switch (u.kind) {
@@ -97,14 +80,19 @@ double ToDouble(Extended x, Faults& faults) {
       if ((x.significand & kQuietBit) == 0) faults |= kInvalid;
       return std::bit_cast<double>(sign | kDoubleInfinity | kDoubleQuietBit |
                                    ((x.significand >> 11) & kDoubleFraction));
-    case Kind::kInfinity: return std::bit_cast<double>(sign | kDoubleInfinity);
-    case Kind::kZero: return std::bit_cast<double>(sign);
-    case Kind::kFinite: break;
+    case Kind::kInfinity:
+      return std::bit_cast<double>(sign | kDoubleInfinity);
+    case Kind::kZero:
+      return std::bit_cast<double>(sign);
+    case Kind::kFinite:
+      break;
   }
-  const Rounded r = Round<kDoubleFormat>(u.exponent, u128{u.significand} << 64, false, faults);
+  const Rounded r = Round<kDoubleFormat>(u.exponent, Uint128{u.significand, 0},
+                                         false, faults);
   if (r.overflow) return std::bit_cast<double>(sign | kDoubleInfinity);
-  return std::bit_cast<double>(sign | (static_cast<std::uint64_t>(r.biased_exponent) << 52) |
-                               (r.significand & kDoubleFraction));
+  return std::bit_cast<double>(
+      sign | (static_cast<std::uint64_t>(r.biased_exponent) << 52) |
+      (r.significand & kDoubleFraction));
 }
 
 std::int64_t ToInt64(Extended x, Faults& faults) {
@@ -115,8 +103,10 @@ std::int64_t ToInt64(Extended x, Faults& faults) {
     case Kind::kInfinity:
       faults |= kInvalid;
       return kIntegerIndefinite;
-    case Kind::kZero: return 0;
-    case Kind::kFinite: break;
+    case Kind::kZero:
+      return 0;
+    case Kind::kFinite:
+      break;
   }
   if (u.exponent < -1) {
     faults |= kInexact;
@@ -131,13 +121,7 @@ std::int64_t ToInt64(Extended x, Faults& faults) {
     }
     magnitude = u.significand;
   } else {
-    const int fraction_bits = 63 - u.exponent;
-    const u128 widened = u128{u.significand};
-    const auto whole = static_cast<std::uint64_t>(widened >> fraction_bits);
-    const u128 rest = widened & ((u128{1} << fraction_bits) - 1);
-    const u128 half = u128{1} << (fraction_bits - 1);
-    magnitude = whole + ((rest > half || (rest == half && (whole & 1))) ? 1 : 0);
-    inexact = rest != 0;
+    magnitude = RoundToInteger(u.significand, 63 - u.exponent, inexact);
   }
   const std::uint64_t limit = std::uint64_t{1} << 63;
   if (magnitude > limit || (magnitude == limit && !u.negative)) {

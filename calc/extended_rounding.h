@@ -2,34 +2,69 @@
 // into class, sign, exponent and normalised significand, and the one
 // rounding step that turns an exact result back into a format's encoding.
 //
-// An exact result is given as a 128-bit significand with its top bit set,
-// an exponent and a sticky flag: value = (significand + s) * 2^(exponent -
-// 127), where s lies strictly between 0 and 1 when sticky is set and is 0
-// otherwise. Round() rounds it to nearest, ties to even, to the format's
-// precision, denormalising first below the format's smallest normal
-// exponent (gradual underflow); an exponent beyond the largest gives an
-// infinity. Tininess is judged after rounding, as the x87 does: a result is
-// tiny when, rounded to the full precision with an unbounded exponent, it
-// still lies below the smallest normal.
+// The rounding decision is RoundsUp (calc/round_to_nearest.h): nearest,
+// ties to even. Every rounding of the core makes it: the
+// round-and-pack below, the shortcuts of calc/exact_scale.h and
+// calc/digit_accumulator.h (RoundSignificand, with the carry out of a
+// 64-bit significand) and the roundings to an integer (RoundToInteger).
 //
-// Internal to calc/extended_*.cpp. No allocation, no floating-point
-// instruction.
+// The round-and-pack: an exact result is given as a 128-bit significand
+// with its top bit set, an exponent and a sticky flag: value = (significand
+// + s) * 2^(exponent - 127), where s lies strictly between 0 and 1 when
+// sticky is set and is 0 otherwise. Round() rounds it to nearest, ties to
+// even, to the format's precision, denormalising first below the format's
+// smallest normal exponent (gradual underflow); an exponent beyond the
+// largest gives an infinity. Tininess is judged after rounding, as the x87
+// does: a result is tiny when, rounded to the full precision with an
+// unbounded exponent, it still lies below the smallest normal.
+//
+// Internal to calc/. No allocation, no floating-point instruction.
 #pragma once
 
 #include <bit>
 #include <cstdint>
 
 #include "calc/extended.h"
+#include "calc/round_to_nearest.h"
+#include "calc/uint128.h"
+
+namespace freijo::detail {
+
+// A 64-bit significand with its top bit set, rounded by the bits dropped
+// below it; a carry out of the top bit leaves 2^63 and one more in the
+// exponent.
+constexpr void RoundSignificand(std::uint64_t& significand, int& exponent,
+                                std::uint64_t dropped, bool sticky = false) {
+  if (RoundsUp(significand, dropped, sticky) && ++significand == 0) {
+    significand = kIntegerBit;
+    ++exponent;
+  }
+}
+
+// value / 2^fraction_bits rounded to an integer, for 1 <= fraction_bits <=
+// 64; `inexact` tells whether anything was dropped.
+constexpr std::uint64_t RoundToInteger(std::uint64_t value, int fraction_bits,
+                                       bool& inexact) {
+  const std::uint64_t whole =
+      (value >> (fraction_bits - 1)) >> 1;  // no shift by 64
+  const std::uint64_t dropped = value << (64 - fraction_bits);
+  inexact = dropped != 0;
+  return whole + (RoundsUp(whole, dropped) ? 1 : 0);
+}
+
+// The dropped bits for a remainder r of a division by d (0 <= r < d), as
+// RoundsUp reads them: zero, or below, at or above one half.
+constexpr std::uint64_t DroppedFromRemainder(std::uint64_t r, std::uint64_t d) {
+  if (r == 0) return 0;
+  const std::uint64_t other = d - r;
+  return r > other    ? 0xC000000000000000u
+         : r == other ? kHalfUnit
+                      : 0x4000000000000000u;
+}
+
+}  // namespace freijo::detail
 
 namespace freijo::detail::rounding {
-
-__extension__ typedef unsigned __int128 u128;
-
-inline int CountLeadingZeros(u128 v) {
-  const auto high = static_cast<std::uint64_t>(v >> 64);
-  if (high != 0) return std::countl_zero(high);
-  return 64 + std::countl_zero(static_cast<std::uint64_t>(v));
-}
 
 enum class Kind { kZero, kFinite, kInfinity, kNaN, kInvalidOperand };
 
@@ -51,12 +86,16 @@ inline Unpacked Unpack(Extended x) {
   if (field == 0) {
     if (s == 0) return {Kind::kZero, negative, false, 0, 0};
     const int shift = std::countl_zero(s);
-    return {Kind::kFinite, negative, true, 1 - kExponentBias - shift, s << shift};
+    return {Kind::kFinite, negative, true, 1 - kExponentBias - shift,
+            s << shift};
   }
-  if ((s & kIntegerBit) == 0) return {Kind::kInvalidOperand, negative, false, 0, s};
+  if ((s & kIntegerBit) == 0)
+    return {Kind::kInvalidOperand, negative, false, 0, s};
   if (field == kExponentField)
-    return {s == kIntegerBit ? Kind::kInfinity : Kind::kNaN, negative, false, 0, s};
-  return {Kind::kFinite, negative, false, static_cast<int>(field) - kExponentBias, s};
+    return {s == kIntegerBit ? Kind::kInfinity : Kind::kNaN, negative, false, 0,
+            s};
+  return {Kind::kFinite, negative, false,
+          static_cast<int>(field) - kExponentBias, s};
 }
 
 struct Format {
@@ -77,23 +116,30 @@ struct Rounded {
   std::uint64_t significand;
 };
 
+// The bits of `significand` below bit `shift` (1..128), as RoundsUp reads
+// them: the top 64 left-aligned, anything further down added to `sticky`.
+inline std::uint64_t DroppedBelow(Uint128 significand, int shift,
+                                  bool& sticky) {
+  const Uint128 dropped = significand << (128 - shift);
+  if (dropped.Low() != 0) sticky = true;
+  return dropped.High();
+}
+
 template <const Format& F>
-inline Rounded Round(int exponent, u128 significand, bool sticky, Faults& faults) {
+inline Rounded Round(int exponent, Uint128 significand, bool sticky,
+                     Faults& faults) {
   constexpr int kNormalShift = 128 - F.precision;
   constexpr int kBias = F.max_exponent;
   constexpr std::uint64_t kTop = std::uint64_t{1} << (F.precision - 1);
 
   if (exponent >= F.min_exponent) {
-    const u128 rest = significand & ((u128{1} << kNormalShift) - 1);
-    const u128 half = u128{1} << (kNormalShift - 1);
-    auto kept = static_cast<std::uint64_t>(significand >> kNormalShift);
-    if (rest != 0 || sticky) faults |= kInexact;
-    if (rest > half || (rest == half && (sticky || (kept & 1)))) {
-      ++kept;
-      if (kept == 2 * kTop) {
-        kept = kTop;
-        ++exponent;
-      }
+    std::uint64_t kept = (significand >> kNormalShift).Low();
+    const std::uint64_t dropped =
+        DroppedBelow(significand, kNormalShift, sticky);
+    if (dropped != 0 || sticky) faults |= kInexact;
+    if (RoundsUp(kept, dropped, sticky) && ++kept == 2 * kTop) {
+      kept = kTop;
+      ++exponent;
     }
     if (exponent > F.max_exponent) {
       faults |= kOverflow | kInexact;
@@ -107,36 +153,24 @@ inline Rounded Round(int exponent, u128 significand, bool sticky, Faults& faults
   bool tiny = true;
   if (exponent == F.min_exponent - 1) {
     // Rounded at full precision, does the value reach 2^min_exponent?
-    const u128 rest = significand & ((u128{1} << kNormalShift) - 1);
-    const u128 half = u128{1} << (kNormalShift - 1);
-    const auto kept = static_cast<std::uint64_t>(significand >> kNormalShift);
-    const bool up = rest > half || (rest == half && (sticky || (kept & 1)));
-    tiny = !(up && kept == 2 * kTop - 1);
+    bool full_sticky = sticky;
+    const std::uint64_t kept = (significand >> kNormalShift).Low();
+    const std::uint64_t dropped =
+        DroppedBelow(significand, kNormalShift, full_sticky);
+    tiny = !(RoundsUp(kept, dropped, full_sticky) && kept == 2 * kTop - 1);
   }
   const int shift = kNormalShift + (F.min_exponent - exponent);
-  std::uint64_t kept;
-  bool above, tie, inexact;
+  std::uint64_t kept = 0;
+  std::uint64_t dropped = 0;
   if (shift > 128) {
-    kept = 0;
-    above = false;
-    tie = false;
-    inexact = true;
-  } else if (shift == 128) {
-    kept = 0;
-    const u128 half = u128{1} << 127;
-    above = significand > half || (significand == half && sticky);
-    tie = significand == half && !sticky;
-    inexact = true;
+    // The whole significand lies below half the last place.
+    sticky = true;
   } else {
-    const u128 rest = significand & ((u128{1} << shift) - 1);
-    const u128 half = u128{1} << (shift - 1);
-    kept = static_cast<std::uint64_t>(significand >> shift);
-    above = rest > half || (rest == half && sticky);
-    tie = rest == half && !sticky;
-    inexact = rest != 0 || sticky;
+    kept = shift == 128 ? 0 : (significand >> shift).Low();
+    dropped = DroppedBelow(significand, shift, sticky);
   }
-  if (above || (tie && (kept & 1))) ++kept;
-  if (inexact) {
+  if (RoundsUp(kept, dropped, sticky)) ++kept;
+  if (dropped != 0 || sticky) {
     faults |= kInexact;
     if (tiny) faults |= kUnderflow;
   }
@@ -151,9 +185,10 @@ inline Extended PackExtended(bool negative, const Rounded& r) {
 }
 
 // Rounds and encodes an exact non-zero result in the extended format.
-inline Extended RoundExtended(bool negative, int exponent, u128 significand, bool sticky,
-                              Faults& faults) {
-  return PackExtended(negative, Round<kExtendedFormat>(exponent, significand, sticky, faults));
+inline Extended RoundExtended(bool negative, int exponent, Uint128 significand,
+                              bool sticky, Faults& faults) {
+  return PackExtended(
+      negative, Round<kExtendedFormat>(exponent, significand, sticky, faults));
 }
 
 // The NaN an operation gives for one NaN operand: the same, made quiet.

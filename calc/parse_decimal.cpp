@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "calc/decimal_digits.h"
 #include "calc/digit_accumulator.h"
 #include "calc/exact_scale.h"
 #include "calc/extended.h"
@@ -10,10 +11,6 @@
 
 namespace freijo::detail {
 namespace {
-
-constexpr bool IsDigit(char c) {
-  return static_cast<unsigned char>(c - '0') < 10;
-}
 
 // The exponent's digits are read only while its magnitude is below this, so
 // 0..4999 is read whole and anything larger leaves a digit behind.

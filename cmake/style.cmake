@@ -11,7 +11,7 @@ include_guard(GLOBAL)
 find_program(FREIJO_CLANG_FORMAT clang-format)
 find_program(FREIJO_SHELLCHECK shellcheck)
 
-set(_freijo_style_dirs calc ui resources tests bench fuzz)
+set(_freijo_style_dirs calc ui resources tests bench fuzz web)
 
 if(FREIJO_CLANG_FORMAT)
   set(_format_globs)

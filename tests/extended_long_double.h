@@ -92,22 +92,21 @@ inline Extended FromBinary128(Binary128Bits bits) {
   using namespace long_double;
   const bool negative = (bits.high & kBinary128Sign) != 0;
   const auto field = static_cast<unsigned>((bits.high >> 48) & 0x7FFF);
-  const rounding::u128 fraction =
-      (rounding::u128{bits.high & kHighFraction} << 64) | bits.low;
+  const Uint128 fraction{bits.high & kHighFraction, bits.low};
   const std::uint16_t sign = negative ? 0x8000 : 0;
   if (field == kExponentField) {
     if (fraction == 0) return negative ? kNegativeInfinity : kPositiveInfinity;
-    const auto top = static_cast<std::uint64_t>(fraction >> 49);
+    const std::uint64_t top = (fraction >> 49).Low();
     return {kIntegerBit | kQuietBit | top,
             static_cast<std::uint16_t>(sign | kExponentField)};
   }
   if (field == 0 && fraction == 0)
     return negative ? kNegativeZero : kPositiveZero;
   // value = integer * 2^(field' - 16383 - 112), field' = 1 for denormals.
-  const rounding::u128 integer =
-      field == 0 ? fraction : (rounding::u128{1} << kFractionBits) | fraction;
+  const Uint128 integer =
+      field == 0 ? fraction : (Uint128{1} << kFractionBits) | fraction;
   const int effective_field = field == 0 ? 1 : static_cast<int>(field);
-  const int leading = rounding::CountLeadingZeros(integer);
+  const int leading = CountLeadingZeros(integer);
   Faults ignored = 0;
   return rounding::RoundExtended(
       negative, effective_field - kExponentBias - kFractionBits + 127 - leading,

@@ -10,31 +10,19 @@
 
 #include <cfenv>
 #include <cstdint>
-#include <limits>
-
-static_assert(std::numeric_limits<long double>::digits == 64,
-              "long double must be the x87 80-bit extended format");
-static_assert(std::numeric_limits<long double>::max_exponent == 16384);
 
 namespace x87 {
 
-// Exception flags, as in the status word (and in <cfenv> on x86).
-inline constexpr std::uint16_t kInvalid = FE_INVALID;        // 0x01
-inline constexpr std::uint16_t kDenormal = 0x02;
-inline constexpr std::uint16_t kZeroDivide = FE_DIVBYZERO;   // 0x04
-inline constexpr std::uint16_t kOverflow = FE_OVERFLOW;      // 0x08
-inline constexpr std::uint16_t kUnderflow = FE_UNDERFLOW;    // 0x10
-inline constexpr std::uint16_t kInexact = FE_INEXACT;        // 0x20
+// Exception flags, as in the status word (and in <cfenv> on x86): the two
+// a caller may leave raised that the tests set, and all six.
+inline constexpr std::uint16_t kUnderflow = FE_UNDERFLOW;  // 0x10
+inline constexpr std::uint16_t kInexact = FE_INEXACT;      // 0x20
 inline constexpr std::uint16_t kAllFlags = 0x3F;
 // Flags plus stack fault and the error summary bit.
 inline constexpr std::uint16_t kStatusFlagBits = 0xFF;
 
-// Control word fields.
+// Control word: the six fault masks.
 inline constexpr std::uint16_t kAllMasks = 0x003F;
-inline constexpr std::uint16_t kPrecisionMask = 0x0300;
-inline constexpr std::uint16_t kPrecision64 = 0x0300;
-inline constexpr std::uint16_t kRoundingMask = 0x0C00;
-inline constexpr std::uint16_t kRoundNearest = 0x0000;
 
 // The setting the whole program runs with: every fault masked, 64-bit
 // significand, round to nearest (the C library's default environment).

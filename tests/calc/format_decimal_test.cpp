@@ -7,19 +7,27 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <string_view>
 
 #include "calc/errors.h"
 #include "calc/parse_decimal.h"
 #include "test_support.h"
-#include "tests/extended_long_double.h"
 
 namespace {
 
-using freijo::detail::FromBits;
+using freijo::Extended;
 
-// The value a long double stands for, as FormatDecimal takes it.
-freijo::Extended X(long double value) {
-  return freijo::detail::FromLongDouble(value);
+// A binary64 value widened to the extended format, exactly.
+Extended Widened(double value) {
+  freijo::detail::Faults faults = 0;
+  return freijo::detail::FromDouble(value, faults);
+}
+
+// The nearest extended value to a decimal (with the comma), as ParseDecimal
+// reads it.
+Extended Nearest(std::string_view text) {
+  SeparatorScope comma(',');
+  return ParseDecimal(text);
 }
 
 struct Row {
@@ -69,14 +77,14 @@ TEST_P(FormatRow, WithCommaAndWithFullStop) {
   const Row& row = GetParam();
   {
     SeparatorScope comma(',');
-    EXPECT_EQ(FormatDecimal("0.00", X(row.value)), row.with_comma);
+    EXPECT_EQ(FormatDecimal("0.00", Widened(row.value)), row.with_comma);
   }
   {
     SeparatorScope full_stop('.', ',');
     std::string expected = row.with_comma;
     for (char& c : expected)
       if (c == ',') c = '.';
-    EXPECT_EQ(FormatDecimal("0.00", X(row.value)), expected);
+    EXPECT_EQ(FormatDecimal("0.00", Widened(row.value)), expected);
   }
 }
 
@@ -85,26 +93,26 @@ INSTANTIATE_TEST_SUITE_P(Table, FormatRow, ::testing::ValuesIn(kRows));
 TEST(FormatDecimal, ExtendedOperandsOutsideTheBinary64Set) {
   SeparatorScope comma(',');
   struct Case {
-    long double value;
+    Extended value;
     const char* expected;
   } cases[] = {
-      {FromBits(0x7FFE, 0xFFFFFFFFFFFFFFFFu),
-       "1,18973149535723E4932"},                        // largest
-      {FromBits(0x0001, 0x8000000000000000u), "0,00"},  // smallest normal
-      {FromBits(0x0000, 0x0000000000000001u), "0,00"},  // smallest denormal
-      {FromBits(0x0000, 0x8000000000000001u), "0,00"},  // pseudo-denormal
-      {FromBits(0x3FFF, 0x4000000000000000u), "NAN"},   // unnormal
-      {FromBits(0x3FFF, 0), "NAN"},                     // pseudo-zero
-      {FromBits(0x7FFF, 0), "NAN"},                     // pseudo-infinity
-      {FromBits(0xFFFF, 0xC000000000000000u), "NAN"},   // negative quiet NaN
-      {1e18L - 0.5L, "1E18"},  // a tie that rounds up to 10^18
-      {999999999999999999.4L, "999999999999999999,00"},
-      {-9.999999999999999e22L, "-1E23"},
-      {123456789012345678901.0L, "1,23456789012346E20"},
+      {Bits(0x7FFE, 0xFFFFFFFFFFFFFFFFu), "1,18973149535723E4932"},  // largest
+      {Bits(0x0001, 0x8000000000000000u), "0,00"},  // smallest normal
+      {Bits(0x0000, 0x0000000000000001u), "0,00"},  // smallest denormal
+      {Bits(0x0000, 0x8000000000000001u), "0,00"},  // pseudo-denormal
+      {Bits(0x3FFF, 0x4000000000000000u), "NAN"},   // unnormal
+      {Bits(0x3FFF, 0), "NAN"},                     // pseudo-zero
+      {Bits(0x7FFF, 0), "NAN"},                     // pseudo-infinity
+      {Bits(0xFFFF, 0xC000000000000000u), "NAN"},   // negative quiet NaN
+      // 10^18 - 1/2: a tie that rounds up to 10^18
+      {Bits(0x403A, 0xDE0B6B3A763FFFF8u), "1E18"},
+      {Nearest("999999999999999999,4"), "999999999999999999,00"},
+      {Nearest("-9,999999999999999E22"), "-1E23"},
+      {Bits(0x4041, 0xD629D3F025E6CD87u),
+       "1,23456789012346E20"},  // 123456789012345678901
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(FormatDecimal("0.00", X(c.value)), c.expected)
-        << BitsText(c.value);
+    EXPECT_EQ(FormatDecimal("0.00", c.value), c.expected) << BitsText(c.value);
   }
 }
 
@@ -169,17 +177,21 @@ TEST(FormatDecimal, EitherSideOfRoundingBoundaries) {
       {"0.0", 0x3FFA, 0xCCCCCCCCCCCCCCBEu, "0,1"},
   };
   for (const Case& c : cases) {
-    const long double value = FromBits(c.sign_exponent, c.significand);
-    EXPECT_EQ(FormatDecimal(c.pattern, X(value)), c.expected)
+    const Extended value = Bits(c.sign_exponent, c.significand);
+    EXPECT_EQ(FormatDecimal(c.pattern, value), c.expected)
         << c.pattern << " " << BitsText(value);
   }
 }
 
-// Where long double is wider than the extended format, FormatDecimal first
-// rounds its operand to 64 significant bits, nearest even: a value just off
-// a tie becomes the tie, and the largest binary128 value rounds past the
-// extended range to infinity.
-TEST(FormatDecimal, WiderOperandsAreFirstRoundedTo64Bits) {
+#if FREIJO_LONG_DOUBLE_ADAPTER
+// Where long double is wider than the extended format, a long double
+// reaches FormatDecimal rounded to 64 significant bits, nearest even (the
+// adapter the glibc comparisons go through): a value just off a tie becomes
+// the tie, and the largest binary128 value rounds past the extended range
+// to infinity.
+Extended X(long double value) { return freijo::detail::FromLongDouble(value); }
+
+TEST(FormatDecimal, LongDoublesArriveRoundedTo64Bits) {
   SeparatorScope comma(',');
   if constexpr (freijo::detail::kLongDoubleIsExtended) {
     EXPECT_EQ(FormatDecimal("0.00", X(std::numeric_limits<long double>::max())),
@@ -195,40 +207,43 @@ TEST(FormatDecimal, WiderOperandsAreFirstRoundedTo64Bits) {
   }
 }
 
+#endif  // FREIJO_LONG_DOUBLE_ADAPTER
+
 TEST(FormatDecimal, PatternErrors) {
   SeparatorScope comma(',');
   try {
-    FormatDecimal(std::string(225, '0'), X(1.0L));
+    FormatDecimal(std::string(225, '0'), Widened(1.0));
     FAIL() << "a 225-byte pattern was accepted";
   } catch (const EConvertError& e) {
     EXPECT_STREQ(e.what(), "Format string too long");
   }
   // 224 bytes is still a pattern.
-  EXPECT_EQ(FormatDecimal(std::string(224, '0'), X(7.0L)),
+  EXPECT_EQ(FormatDecimal(std::string(224, '0'), Widened(7.0)),
             std::string(223, '0') + "7");
   for (const char* pattern :
        {"", "#,##0.00", "0.", ".00", "0,00", "x", "0.0000000000000000000"})
-    EXPECT_THROW(FormatDecimal(pattern, X(1.0L)), EConvertError) << pattern;
+    EXPECT_THROW(FormatDecimal(pattern, Widened(1.0)), EConvertError)
+        << pattern;
 }
 
 // The non-throwing writing: the separator it is given, and the refusals
 // with the messages the exceptions carry.
 TEST(TryFormatDecimal, SeparatorGivenAndRefusals) {
   SeparatorScope comma(',');
-  const DecimalText written = TryFormatDecimal("0.000", X(2.0005L), '.');
+  const DecimalText written = TryFormatDecimal("0.000", Nearest("2,0005"), '.');
   EXPECT_TRUE(written.ok);
   EXPECT_EQ(written.text, "2.001");
   const DecimalText long_pattern =
-      TryFormatDecimal(std::string(225, '0'), X(1.0L), '.');
+      TryFormatDecimal(std::string(225, '0'), Widened(1.0), '.');
   EXPECT_FALSE(long_pattern.ok);
   EXPECT_EQ(long_pattern.text, "Format string too long");
-  const DecimalText bad = TryFormatDecimal("#,##0.00", X(1.0L), '.');
+  const DecimalText bad = TryFormatDecimal("#,##0.00", Widened(1.0), '.');
   EXPECT_FALSE(bad.ok);
   EXPECT_EQ(bad.text,
             "Format pattern '#,##0.00' is not supported: use digit places '0' "
             "with an optional '.'");
   try {
-    FormatDecimal("#,##0.00", X(1.0L));
+    FormatDecimal("#,##0.00", Widened(1.0));
     FAIL() << "accepted";
   } catch (const EConvertError& e) {
     EXPECT_EQ(e.Message(), bad.text);
@@ -237,11 +252,11 @@ TEST(TryFormatDecimal, SeparatorGivenAndRefusals) {
 
 TEST(FormatDecimal, OtherDigitPlaceCounts) {
   SeparatorScope comma(',');
-  EXPECT_EQ(FormatDecimal("0", X(70.5L)), "71");
-  EXPECT_EQ(FormatDecimal("000", X(7.0L)), "007");
-  EXPECT_EQ(FormatDecimal("0.0", X(-0.04L)), "0,0");
-  EXPECT_EQ(FormatDecimal("0.000", X(2.0005L)), "2,001");
-  EXPECT_EQ(FormatDecimal("00.0000", X(3.14159265L)), "03,1416");
+  EXPECT_EQ(FormatDecimal("0", Widened(70.5)), "71");
+  EXPECT_EQ(FormatDecimal("000", Widened(7.0)), "007");
+  EXPECT_EQ(FormatDecimal("0.0", Nearest("-0,04")), "0,0");
+  EXPECT_EQ(FormatDecimal("0.000", Nearest("2,0005")), "2,001");
+  EXPECT_EQ(FormatDecimal("00.0000", Nearest("3,14159265")), "03,1416");
 }
 
 // Formatting and reading back lands within half a unit of the last place.
@@ -255,11 +270,11 @@ TEST(FormatDecimal, ReadsBackWithinHalfACent) {
                          (static_cast<double>(random() % 1000000) / 1e6) *
                          (random() % 2 ? 1 : -1);
     if (std::fabs(value) >= 1e18) continue;
-    const long double back = freijo::detail::ToLongDouble(
-        ParseDecimal(FormatDecimal("0.00", X(value))));
-    ASSERT_LE(std::fabs(static_cast<double>(back - value)),
-              0.005 + std::fabs(value) * 1e-17)
-        << value;
+    const Extended back = ParseDecimal(FormatDecimal("0.00", Widened(value)));
+    freijo::detail::Faults faults = 0;
+    const double error = freijo::detail::ToDouble(
+        freijo::detail::Subtract(back, Widened(value), faults), faults);
+    ASSERT_LE(std::fabs(error), 0.005 + std::fabs(value) * 1e-17) << value;
   }
 }
 

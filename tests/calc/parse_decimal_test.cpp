@@ -14,14 +14,17 @@
 
 namespace {
 
-// The reading as a long double, for the comparisons made in it.
-long double Parsed(std::string_view text) {
-  return freijo::detail::ToLongDouble(ParseDecimal(text));
+using freijo::Extended;
+
+// a / b, rounded to binary64: how near a value lies to a reference.
+double Ratio(Extended a, Extended b) {
+  freijo::detail::Faults faults = 0;
+  return freijo::detail::ToDouble(freijo::detail::Divide(a, b, faults), faults);
 }
 
 struct Accepted {
   const char* text;
-  long double expected;
+  Extended expected;
 };
 
 std::ostream& operator<<(std::ostream& os, const Accepted& c) {
@@ -35,35 +38,50 @@ class ParseWithComma : public ::testing::TestWithParam<Accepted> {
 
 TEST_P(ParseWithComma, GivesTheExpectedValueBitForBit) {
   const Accepted& c = GetParam();
-  EXPECT_EQ(BitsText(ParseDecimal(c.text)), BitsText(AsExtended(c.expected)));
+  EXPECT_EQ(BitsText(ParseDecimal(c.text)), BitsText(c.expected));
 }
 
-// Decimal literals below are rounded by the compiler to the nearest extended
-// value (to the nearest binary128 value and then to 64 bits where long
-// double is binary128), which is what these texts must give.
+// Each text's nearest extended value, as its bits (the x87's own reading of
+// the decimal, and the exact model's).
 INSTANTIATE_TEST_SUITE_P(
     Values, ParseWithComma,
     ::testing::Values(
-        Accepted{"63,00", 63.0L}, Accepted{"1,90", 1.9L},
-        Accepted{"975,00", 975.0L}, Accepted{" 12 ", 12.0L},
-        Accepted{"   12   ", 12.0L}, Accepted{"5,", 5.0L}, Accepted{",5", 0.5L},
-        Accepted{",", 0.0L}, Accepted{"-,", -0.0L}, Accepted{"-0", -0.0L},
-        Accepted{"+5", 5.0L}, Accepted{"-63", -63.0L},
-        Accepted{"1,5E3", 1500.0L}, Accepted{"1,5e3", 1500.0L},
-        Accepted{"1,9e-2", 0.019L}, Accepted{"1E", 1.0L}, Accepted{"1E+", 1.0L},
-        Accepted{"1e-", 1.0L}, Accepted{",E5", 0.0L},
-        Accepted{"1E0000000003", 1000.0L}, Accepted{"1E-4999", 0.0L},
-        Accepted{"0E4999", 0.0L}, Accepted{"-1E-4999", -0.0L},
-        Accepted{"007,50", 7.5L}, Accepted{"0,1", 0.1L},
-        Accepted{"123456789,0123456789", 123456789.0123456789L},
+        Accepted{"63,00", Bits(0x4004, 0xFC00000000000000u)},
+        Accepted{"1,90", Bits(0x3FFF, 0xF333333333333333u)},
+        Accepted{"975,00", Bits(0x4008, 0xF3C0000000000000u)},
+        Accepted{" 12 ", Bits(0x4002, 0xC000000000000000u)},
+        Accepted{"   12   ", Bits(0x4002, 0xC000000000000000u)},
+        Accepted{"5,", Bits(0x4001, 0xA000000000000000u)},
+        Accepted{",5", Bits(0x3FFE, 0x8000000000000000u)},
+        Accepted{",", Bits(0x0000, 0x0000000000000000u)},
+        Accepted{"-,", Bits(0x8000, 0x0000000000000000u)},
+        Accepted{"-0", Bits(0x8000, 0x0000000000000000u)},
+        Accepted{"+5", Bits(0x4001, 0xA000000000000000u)},
+        Accepted{"-63", Bits(0xC004, 0xFC00000000000000u)},
+        Accepted{"1,5E3", Bits(0x4009, 0xBB80000000000000u)},
+        Accepted{"1,5e3", Bits(0x4009, 0xBB80000000000000u)},
+        Accepted{"1,9e-2", Bits(0x3FF9, 0x9BA5E353F7CED917u)},
+        Accepted{"1E", Bits(0x3FFF, 0x8000000000000000u)},
+        Accepted{"1E+", Bits(0x3FFF, 0x8000000000000000u)},
+        Accepted{"1e-", Bits(0x3FFF, 0x8000000000000000u)},
+        Accepted{",E5", Bits(0x0000, 0x0000000000000000u)},
+        Accepted{"1E0000000003", Bits(0x4008, 0xFA00000000000000u)},
+        Accepted{"1E-4999", Bits(0x0000, 0x0000000000000000u)},
+        Accepted{"0E4999", Bits(0x0000, 0x0000000000000000u)},
+        Accepted{"-1E-4999", Bits(0x8000, 0x0000000000000000u)},
+        Accepted{"007,50", Bits(0x4001, 0xF000000000000000u)},
+        Accepted{"0,1", Bits(0x3FFB, 0xCCCCCCCCCCCCCCCDu)},
+        Accepted{"123456789,0123456789", Bits(0x4019, 0xEB79A2A06522C3E4u)},
         // 2^64 and 2^64 + 1: the first value that needs rounding is a tie,
         // which goes to even.
-        Accepted{"18446744073709551616", 0x1p64L},
-        Accepted{"18446744073709551617", 0x1p64L},
-        Accepted{"18446744073709551615", 0xFFFFFFFFFFFFFFFFp0L},
-        Accepted{"1E27", 1e27L}, Accepted{"1E-27", 1e-27L},
+        Accepted{"18446744073709551616", Bits(0x403F, 0x8000000000000000u)},
+        Accepted{"18446744073709551617", Bits(0x403F, 0x8000000000000000u)},
+        Accepted{"18446744073709551615", Bits(0x403E, 0xFFFFFFFFFFFFFFFFu)},
+        Accepted{"1E27", Bits(0x4058, 0xCECB8F27F4200F3Au)},
+        Accepted{"1E-27", Bits(0x3FA5, 0x9E74D1B791E07E48u)},
         // Smallest extended denormal and a value below half of it.
-        Accepted{"3,6452E-4951", 0x1p-16445L}, Accepted{"1E-4952", 0.0L}));
+        Accepted{"3,6452E-4951", Bits(0x0000, 0x0000000000000001u)},
+        Accepted{"1E-4952", Bits(0x0000, 0x0000000000000000u)}));
 
 struct Refused {
   std::string text;
@@ -124,26 +142,30 @@ TEST(TryParseDecimal, SeparatorGivenValueKeptOnRefusalAndTheMessage) {
 
 TEST(ParseDecimal, LargeMagnitudesNearTheTopOfTheExtendedRange) {
   SeparatorScope comma(',');
+  const Extended ten_to_4932 = Bits(0x7FFE, 0xD72CB2A95C7EF6CDu);  // 1e4932
   for (const char* text : {"1E4932", "1,18E4932", "1E400"}) {
-    const long double value = Parsed(text);
-    EXPECT_TRUE(std::isfinite(value)) << text;
+    const Extended value = ParseDecimal(text);
+    EXPECT_FALSE(freijo::detail::IsInfinity(value) ||
+                 freijo::detail::IsNaN(value))
+        << text;
   }
-  EXPECT_NEAR(static_cast<double>(Parsed("1,18E4932") / 1e4932L), 1.18, 1e-15);
-  const std::string ten_to_4932 = "1" + std::string(4932, '0');
-  const long double value = Parsed(ten_to_4932);
-  EXPECT_NEAR(static_cast<double>(value / 1e4932L), 1.0, 1e-15);
+  EXPECT_NEAR(Ratio(ParseDecimal("1,18E4932"), ten_to_4932), 1.18, 1e-15);
+  EXPECT_NEAR(Ratio(ParseDecimal("1" + std::string(4932, '0')), ten_to_4932),
+              1.0, 1e-15);
 }
 
 TEST(ParseDecimal, ManyFractionDigitsScaleBelowTheNormalRange) {
   SeparatorScope comma(',');
   const std::string ones = "," + std::string(300, '1');
-  const long double tiny = Parsed(ones + "E-4819");
-  ASSERT_GT(tiny, 0.0L);
-  EXPECT_NEAR(static_cast<double>(tiny / 1.1111111111111111111e-4820L), 1.0,
-              1e-12);
+  const Extended tiny = ParseDecimal(ones + "E-4819");
+  ASSERT_GT(tiny.ExponentField(), 0);
+  ASSERT_FALSE(tiny.Negative());
+  // 1.1111111111111111111e-4820
+  EXPECT_NEAR(Ratio(tiny, Bits(0x0173, 0xAFE59728E54A4B74u)), 1.0, 1e-12);
   // Scale -5130: past the tables' reach, the value is zero.
-  EXPECT_EQ(BitsText(ParseDecimal(ones + "E-4830")), BitsText(0.0L));
-  EXPECT_EQ(BitsText(ParseDecimal("-" + ones + "E-4830")), BitsText(-0.0L));
+  EXPECT_EQ(BitsText(ParseDecimal(ones + "E-4830")), BitsText(Bits(0, 0)));
+  EXPECT_EQ(BitsText(ParseDecimal("-" + ones + "E-4830")),
+            BitsText(Bits(0x8000, 0)));
 }
 
 TEST(ParseDecimal, ScaleOf5119IsAppliedAnd5120GivesZero) {
@@ -154,31 +176,40 @@ TEST(ParseDecimal, ScaleOf5119IsAppliedAnd5120GivesZero) {
       "1" + std::string(200, '0') + "," + std::string(120, '0') + "E-4999";
   const std::string at_5120 =
       "1" + std::string(199, '0') + "," + std::string(121, '0') + "E-4999";
-  const long double kept = Parsed(at_5119);
-  EXPECT_GT(kept, 0.0L);
-  EXPECT_NEAR(static_cast<double>(kept / 1e-4799L), 1.0, 1e-15);
-  EXPECT_EQ(BitsText(ParseDecimal(at_5120)), BitsText(0.0L));
+  const Extended kept = ParseDecimal(at_5119);
+  EXPECT_GT(kept.ExponentField(), 0);
+  EXPECT_NEAR(Ratio(kept, Bits(0x01B9, 0x8617645DB44028BEu)), 1.0,
+              1e-15);  // 1e-4799
+  EXPECT_EQ(BitsText(ParseDecimal(at_5120)), BitsText(Bits(0, 0)));
 }
 
 TEST(ParseDecimal, DenormalResultsStayDenormal) {
   SeparatorScope comma(',');
-  const long double value = Parsed("1E-4940");
-  EXPECT_EQ(std::fpclassify(value), FP_SUBNORMAL);
-  EXPECT_NEAR(static_cast<double>(value / 1e-4940L), 1.0, 1e-8);
+  const Extended value = ParseDecimal("1E-4940");
+  EXPECT_EQ(value.ExponentField(), 0);
+  EXPECT_NE(value.significand, 0u);
+  EXPECT_LT(value.significand, freijo::detail::kIntegerBit);
+  // 1e-4940, itself a denormal: 0x663278E62 * 2^-16445.
+  EXPECT_NEAR(static_cast<double>(value.significand) /
+                  static_cast<double>(0x663278E62u),
+              1.0, 1e-8);
 }
 
 TEST(ParseDecimal, AHundredThousandDigits) {
   SeparatorScope comma(',');
   const std::string leading_zeros = std::string(100000, '0') + "1,5";
-  EXPECT_EQ(BitsText(ParseDecimal(leading_zeros)), BitsText(1.5L));
+  EXPECT_EQ(BitsText(ParseDecimal(leading_zeros)),
+            BitsText(Bits(0x3FFF, 0xC000000000000000u)));
   const std::string small = "," + std::string(99999, '0') + "1";
-  EXPECT_EQ(BitsText(ParseDecimal(small)), BitsText(0.0L));
+  EXPECT_EQ(BitsText(ParseDecimal(small)), BitsText(Bits(0, 0)));
 }
 
 TEST(ParseDecimal, FullStopSeparator) {
   SeparatorScope full_stop('.', ',');
-  EXPECT_EQ(BitsText(ParseDecimal("1.90")), BitsText(AsExtended(1.9L)));
-  EXPECT_EQ(BitsText(ParseDecimal("63.00")), BitsText(63.0L));
+  EXPECT_EQ(BitsText(ParseDecimal("1.90")),
+            BitsText(Bits(0x3FFF, 0xF333333333333333u)));
+  EXPECT_EQ(BitsText(ParseDecimal("63.00")),
+            BitsText(Bits(0x4004, 0xFC00000000000000u)));
   try {
     ParseDecimal("63,00");
     FAIL() << "63,00 accepted with a full stop as separator";
@@ -194,12 +225,16 @@ TEST(ParseDecimal, UnusualSeparatorsFollowTheGrammar) {
   struct Case {
     char separator;
     std::string text;
-    long double expected;
+    Extended expected;
   } cases[] = {
-      {' ', "1 5", 1.5L},   {' ', "12 ", 12.0L},
-      {' ', " 7 ", 7.0L},   {' ', "1 5" + std::string(20, '0'), 1.5L},
-      {'E', "1E5", 1.5L},   {'E', "1E5e1", 15.0L},
-      {'-', "5-25", 5.25L}, {'-', "-5-5", -5.5L},
+      {' ', "1 5", Bits(0x3FFF, 0xC000000000000000u)},
+      {' ', "12 ", Bits(0x4002, 0xC000000000000000u)},
+      {' ', " 7 ", Bits(0x4001, 0xE000000000000000u)},
+      {' ', "1 5" + std::string(20, '0'), Bits(0x3FFF, 0xC000000000000000u)},
+      {'E', "1E5", Bits(0x3FFF, 0xC000000000000000u)},
+      {'E', "1E5e1", Bits(0x4002, 0xF000000000000000u)},
+      {'-', "5-25", Bits(0x4001, 0xA800000000000000u)},
+      {'-', "-5-5", Bits(0xC001, 0xB000000000000000u)},
   };
   for (const Case& c : cases) {
     SeparatorScope separator(c.separator);
@@ -240,6 +275,8 @@ TEST(ParseDecimal, LongDigitStringsMatchPlainExtendedAccumulation) {
     ASSERT_EQ(BitsText(ParseDecimal(text)), BitsText(reference)) << text;
   }
 }
+
+#if FREIJO_LONG_DOUBLE_ADAPTER
 
 // Up to 19 significant digits and a scale within +-27 the result is the
 // nearest extended value, which glibc's strtold also gives (where long
@@ -284,5 +321,7 @@ TEST(ParseDecimal, ShortTextsAreCorrectlyRoundedAsStrtoldSays) {
         << "'" << with_comma << "'";
   }
 }
+
+#endif  // FREIJO_LONG_DOUBLE_ADAPTER
 
 }  // namespace

@@ -1,5 +1,7 @@
-// The conversions run with their own floating-point setting and hand the
-// caller's back untouched.
+// The number core computes in integers: whatever setting and flags the
+// caller left in the x87 unit (and in SSE), the conversions and the command
+// give the same results and leave that state exactly as they found it. A
+// floating-point instruction slipping into the core would show here.
 #include <gtest/gtest.h>
 #include <xmmintrin.h>
 
@@ -14,7 +16,8 @@
 
 namespace {
 
-// Puts the x87 into an unusual state for the length of a test.
+// Puts the x87 into an unusual state for the length of a test, and gives
+// it back afterwards.
 class CallerState : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -55,7 +58,7 @@ const Setting kSettings[] = {
     {"overflow-and-invalid-unmasked", 0x0376, 0},
 };
 
-TEST_F(CallerState, ConversionsIgnoreAndRestoreTheCallersSetting) {
+TEST_F(CallerState, ConversionsIgnoreAndKeepTheCallersSetting) {
   for (const Setting& s : kSettings) {
     SCOPED_TRACE(s.name);
     Enter(s.cw, s.flags);
@@ -71,7 +74,7 @@ TEST_F(CallerState, ConversionsIgnoreAndRestoreTheCallersSetting) {
     const std::uint16_t flags_after_load = Flags();
     bool refused = false;
     try {
-      ParseDecimal("1E4999");  // overflows inside, masked
+      ParseDecimal("1E4999");  // overflows the scaling, in integers
     } catch (const EConvertError&) {
       refused = true;
     }
