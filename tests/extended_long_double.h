@@ -141,7 +141,7 @@ inline long double ToLongDouble(Extended x) {
     std::uint64_t halves[2];
     halves[long_double::kHighHalf] = bits.high;
     halves[1 - long_double::kHighHalf] = bits.low;
-    static_assert(sizeof halves == sizeof value);
+    static_assert(kLongDoubleIsExtended || sizeof halves == sizeof value);
     std::memcpy(&value, halves, sizeof value);
   }
   return value;

@@ -48,7 +48,8 @@ Extended Accumulated(const std::string& digits, int split) {
 // long runs of 9 (carries into the exponent, infinity at the end of the
 // range), runs of 0 after a head, and strings near 2^64.
 std::string DigitString(std::mt19937_64& random) {
-  const std::size_t length = 1 + random() % (random() % 8 == 0 ? 5100 : 60);
+  const auto length =
+      static_cast<std::size_t>(1 + random() % (random() % 8 == 0 ? 5100 : 60));
   std::string s;
   switch (random() % 5) {
     case 0: s.assign(length, '9'); break;
