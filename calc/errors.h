@@ -35,10 +35,10 @@ class Exception : public std::exception {
   std::string message_;
 };
 
-#define FREIJO_ERROR_CLASS(Name, Base)                       \
-  class Name : public Base {                                 \
-   public:                                                   \
-    using Base::Base;                                        \
+#define FREIJO_ERROR_CLASS(Name, Base)                        \
+  class Name : public Base {                                  \
+   public:                                                    \
+    using Base::Base;                                         \
     [[noreturn]] void Raise() const override { throw *this; } \
   }
 

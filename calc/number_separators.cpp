@@ -1,9 +1,9 @@
 #include "calc/number_separators.h"
 
-#include <clocale>
-#include <cstring>
 #include <langinfo.h>
 #include <locale.h>
+#include <clocale>
+#include <cstring>
 
 char DecimalSeparator = '.';
 char ThousandSeparator = ',';

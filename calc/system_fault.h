@@ -3,13 +3,14 @@
 // A fault is named by its system status code. SystemFaultToError makes the
 // error object the user is shown for it:
 //
-//   0xC000008E division by zero     EZeroDivide "Floating point division by zero"
-//   0xC0000090 invalid operation    EInvalidOp  "Invalid floating point operation"
-//   0xC000008F inexact result       EInvalidOp  "Invalid floating point operation"
-//   0xC0000092 stack check          EInvalidOp  "Invalid floating point operation"
-//   0xC0000091 overflow             EOverflow   "Floating point overflow"
-//   0xC0000093 underflow            EUnderflow  "Floating point underflow"
-//   0xC000008D denormal operand     EUnderflow  "Floating point underflow"
+//   0xC000008E division by zero     EZeroDivide "Floating point division by
+//   zero" 0xC0000090 invalid operation    EInvalidOp  "Invalid floating point
+//   operation" 0xC000008F inexact result       EInvalidOp  "Invalid floating
+//   point operation" 0xC0000092 stack check          EInvalidOp  "Invalid
+//   floating point operation" 0xC0000091 overflow             EOverflow
+//   "Floating point overflow" 0xC0000093 underflow            EUnderflow
+//   "Floating point underflow" 0xC000008D denormal operand     EUnderflow
+//   "Floating point underflow"
 //
 // Any other code gives a plain EExternal naming the code in hex. Every
 // object made here is an EExternal. Allocates the object; throws only

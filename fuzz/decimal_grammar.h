@@ -47,7 +47,8 @@ inline DecimalText ReadDecimalText(std::string_view s, char separator) {
   if (i < n && (s[i] == 'E' || s[i] == 'e')) {
     ++i;
     bool negative_exponent = false;
-    if (i < n && (s[i] == '+' || s[i] == '-')) negative_exponent = s[i++] == '-';
+    if (i < n && (s[i] == '+' || s[i] == '-'))
+      negative_exponent = s[i++] == '-';
     // A further digit is read only while the exponent is below 500, so
     // 5000 and beyond leave a digit behind.
     while (i < n && IsDigit(s[i]) && t.exponent < 500)

@@ -46,38 +46,42 @@ std::string Show(Extended x) {
 
 std::string Hex(std::uint64_t bits) {
   char text[24];
-  std::snprintf(text, sizeof text, "%016llX", static_cast<unsigned long long>(bits));
+  std::snprintf(text, sizeof text, "%016llX",
+                static_cast<unsigned long long>(bits));
   return text;
 }
 
 // Stops the run when the two outcomes differ; the texts are made only then.
 template <class Value, class Shown>
-void Check(const char* operation, Extended a, Extended b, Value mine, unsigned mine_flags,
-           Value x87, unsigned x87_flags, Shown show) {
+void Check(const char* operation, Extended a, Extended b, Value mine,
+           unsigned mine_flags, Value x87, unsigned x87_flags, Shown show) {
   if (mine == x87 && mine_flags == x87_flags) return;
   char flags[40];
-  std::snprintf(flags, sizeof flags, " flags %02X / x87 flags %02X", mine_flags, x87_flags);
+  std::snprintf(flags, sizeof flags, " flags %02X / x87 flags %02X", mine_flags,
+                x87_flags);
   fuzz::Fail("the integer arithmetic gives the x87's bits and flags",
-             std::string(operation) + " on a = " + Show(a) + ", b = " + Show(b) + ": " +
-                 show(mine) + ", x87 " + show(x87) +
-                 flags);
+             std::string(operation) + " on a = " + Show(a) + ", b = " +
+                 Show(b) + ": " + show(mine) + ", x87 " + show(x87) + flags);
 }
 
 std::uint16_t WithField(Extended x, int field) {
   if (field < 0) field = 0;
   if (field > 0x7FFF) field = 0x7FFF;
-  return static_cast<std::uint16_t>((x.sign_exponent & 0x8000u) | static_cast<unsigned>(field));
+  return static_cast<std::uint16_t>((x.sign_exponent & 0x8000u) |
+                                    static_cast<unsigned>(field));
 }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
+                                      std::size_t size) {
   std::uint8_t bytes[21] = {};
   std::memcpy(bytes, data, size < sizeof bytes ? size : sizeof bytes);
   const Extended a = Read(bytes + 1);
   Extended b = Read(bytes + 11);
   const int fa = static_cast<int>(a.ExponentField());
-  const int offset = b.ExponentField() & 0x7F;  // the low bits of b's field steer
+  const int offset =
+      b.ExponentField() & 0x7F;  // the low bits of b's field steer
   const unsigned relation = bytes[0] & 3u;
   if (relation == 1) {
     b.sign_exponent = WithField(b, fa - offset);
@@ -85,7 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The biased exponent field a product or quotient should land on, and
     // b's field for it (bit 2: for the quotient, else for the product).
     const int target = relation == 2 ? offset - 64 : 0x7FFE + offset - 64;
-    b.sign_exponent = WithField(b, (bytes[0] & 4) ? fa - target + 16383 : target - fa + 16383);
+    b.sign_exponent = WithField(
+        b, (bytes[0] & 4) ? fa - target + 16383 : target - fa + 16383);
   }
   x87_witness::EnterComputingMode();
 
@@ -102,7 +107,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const auto& operation : operations) {
     Faults faults = 0;
     const Extended mine = operation.portable(a, b, faults);
-    const x87_witness::Outcome x87 = x87_witness::Binary(operation.witness, a, b);
+    const x87_witness::Outcome x87 =
+        x87_witness::Binary(operation.witness, a, b);
     Check(operation.name, a, b, mine, faults, x87.value, x87.flags, Show);
   }
   {
@@ -124,7 +130,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   {
     Faults faults = 0;
-    const auto mine = std::bit_cast<std::uint64_t>(freijo::detail::ToDouble(a, faults));
+    const auto mine =
+        std::bit_cast<std::uint64_t>(freijo::detail::ToDouble(a, faults));
     const auto x87 = x87_witness::ToDouble(a);
     Check("to binary64", a, b, mine, faults, x87.bits, x87.flags, Hex);
   }
@@ -137,14 +144,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   {
     Faults faults = 0;
-    const Extended mine = freijo::detail::FromDouble(std::bit_cast<double>(a.significand), faults);
+    const Extended mine = freijo::detail::FromDouble(
+        std::bit_cast<double>(a.significand), faults);
     const auto x87 = x87_witness::FromDouble(a.significand);
     Check("from binary64", a, b, mine, faults, x87.value, x87.flags, Show);
   }
   {
     const auto n = static_cast<std::int64_t>(a.significand);
     const auto x87 = x87_witness::FromInt64(n);
-    Check("from int64", a, b, freijo::detail::FromInt64(n), 0u, x87.value, x87.flags, Show);
+    Check("from int64", a, b, freijo::detail::FromInt64(n), 0u, x87.value,
+          x87.flags, Show);
   }
   return 0;
 }

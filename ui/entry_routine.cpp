@@ -11,7 +11,8 @@
 #include "ui/text_metrics.h"
 #include "ui/tform1.h"
 
-int RunEntryRoutine(int& argc, char** argv, const MainFormFactory& make_main_form) {
+int RunEntryRoutine(int& argc, char** argv,
+                    const MainFormFactory& make_main_form) {
   InitFloatingPoint();
   // Before the application object and the window: no text is read or
   // written before the separators are known.

@@ -16,4 +16,5 @@ using MainFormFactory = std::function<TForm1*(TApplication&)>;
 // it is closed (or the session ends); then destroys the window and the
 // application object. A failure to make the window shows one error box and
 // ends without ever showing it. Returns 0 in every case.
-int RunEntryRoutine(int& argc, char** argv, const MainFormFactory& make_main_form);
+int RunEntryRoutine(int& argc, char** argv,
+                    const MainFormFactory& make_main_form);

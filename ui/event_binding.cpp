@@ -16,7 +16,8 @@ void EventBinding::Fire() {
   auto* application = Application();
   void* arguments[] = {nullptr, &sender};
   try {
-    form_->qt_metacall(QMetaObject::InvokeMetaMethod, handler_.methodIndex(), arguments);
+    form_->qt_metacall(QMetaObject::InvokeMetaMethod, handler_.methodIndex(),
+                       arguments);
   } catch (...) {
     if (application == nullptr) throw;
     application->HandleException(sender);

@@ -28,12 +28,11 @@ void TEdit::Loaded() {
 }
 
 void TEdit::focusInEvent(QFocusEvent* event) {
-  const bool by_left_click =
-      event->reason() == Qt::MouseFocusReason &&
-      (QGuiApplication::mouseButtons() & Qt::LeftButton);
-  const bool returning = away_with_window_ &&
-                         (event->reason() == Qt::ActiveWindowFocusReason ||
-                          event->reason() == Qt::PopupFocusReason);
+  const bool by_left_click = event->reason() == Qt::MouseFocusReason &&
+                             (QGuiApplication::mouseButtons() & Qt::LeftButton);
+  const bool returning =
+      away_with_window_ && (event->reason() == Qt::ActiveWindowFocusReason ||
+                            event->reason() == Qt::PopupFocusReason);
   away_with_window_ = false;
   QLineEdit::focusInEvent(event);
   // A left click puts the caret where it landed (the press does that);

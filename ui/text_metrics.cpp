@@ -47,18 +47,21 @@ QFont ForDevicePixelRatio(QFont font, qreal device_pixel_ratio) {
   // outline at the device's size, while full hinting would still place it
   // by its whole-pixel advance at the window's size: a 15 px "e" advances
   // 8 px hinted for 6.7 px of design, and "em" reads "e m".
-  return device_pixel_ratio > 1 ? WithDesignAdvances(font) : WithLayoutMetrics(font);
+  return device_pixel_ratio > 1 ? WithDesignAdvances(font)
+                                : WithLayoutMetrics(font);
 }
 
 qreal DevicePixelRatioOf(const QPainter& painter) {
   // The widget's own ratio is its screen's, even while it is rendered into
   // an image of another.
   const QPaintEngine* engine = painter.paintEngine();
-  return engine && engine->paintDevice() ? engine->paintDevice()->devicePixelRatioF() : 1.0;
+  return engine && engine->paintDevice()
+             ? engine->paintDevice()->devicePixelRatioF()
+             : 1.0;
 }
 
-void DrawEvenlySpacedLine(QPainter& painter, const QFont& layout_font, const QPointF& origin,
-                          const QString& text) {
+void DrawEvenlySpacedLine(QPainter& painter, const QFont& layout_font,
+                          const QPointF& origin, const QString& text) {
   const QFont design = WithDesignAdvances(layout_font);
   QTextLayout layout(text, design);
   QTextOption option;
@@ -78,10 +81,12 @@ void DrawEvenlySpacedLine(QPainter& painter, const QFont& layout_font, const QPo
   // drawn over a letter share its place and its rank.
   std::vector<qreal> starts;
   for (const QGlyphRun& run : runs)
-    for (const QPointF& position : run.positions()) starts.push_back(position.x());
+    for (const QPointF& position : run.positions())
+      starts.push_back(position.x());
   if (starts.empty()) return;
   std::sort(starts.begin(), starts.end());
-  const qreal hinted = QFontMetricsF(WithLayoutMetrics(layout_font)).horizontalAdvance(text);
+  const qreal hinted =
+      QFontMetricsF(WithLayoutMetrics(layout_font)).horizontalAdvance(text);
   const qreal designed = QFontMetricsF(design).horizontalAdvance(text);
   const qreal share = (hinted - designed) / static_cast<qreal>(starts.size());
 
@@ -90,7 +95,9 @@ void DrawEvenlySpacedLine(QPainter& painter, const QFont& layout_font, const QPo
   for (QGlyphRun& run : runs) {
     QList<QPointF> positions = run.positions();
     for (QPointF& position : positions) {
-      const auto rank = std::lower_bound(starts.begin(), starts.end(), position.x()) - starts.begin();
+      const auto rank =
+          std::lower_bound(starts.begin(), starts.end(), position.x()) -
+          starts.begin();
       position.rx() += share * static_cast<qreal>(rank);
     }
     run.setPositions(positions);

@@ -1,9 +1,9 @@
 #include "ui/tlabel.h"
 
 #include <QEvent>
-#include <QImage>
 #include <QFontMetrics>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QPainter>
 #include <QPalette>
 #include <QPointF>
@@ -35,9 +35,9 @@ QSize TLabel::CaptionSize() const {
   const QStringList lines = text().split(QLatin1Char('\n'));
   int width = 0;
   for (const QString& line : lines)
-    width = std::max(width,
-                     metrics.size(Qt::TextSingleLine | Qt::TextExpandTabs, line)
-                         .width());
+    width = std::max(
+        width,
+        metrics.size(Qt::TextSingleLine | Qt::TextExpandTabs, line).width());
   return {width, static_cast<int>(lines.size()) * metrics.height()};
 }
 
@@ -71,7 +71,7 @@ void TLabel::paintEvent(QPaintEvent* event) {
   }
   // The background is filled already (autoFillBackground); the caption is
   // drawn in the colour QLabel would take for the widget's state.
-  const QPalette::ColorGroup group = !isEnabled()      ? QPalette::Disabled
+  const QPalette::ColorGroup group = !isEnabled()       ? QPalette::Disabled
                                      : isActiveWindow() ? QPalette::Active
                                                         : QPalette::Inactive;
   painter.setPen(palette().color(group, foregroundRole()));
@@ -83,20 +83,23 @@ void TLabel::DrawCaption(QPainter& painter, qreal raise) const {
   const qreal ascent = QFontMetricsF(font()).ascent() - raise;
   const QStringList lines = text().split(QLatin1Char('\n'));
   for (qsizetype i = 0; i < lines.size(); ++i)
-    DrawEvenlySpacedLine(painter, font(),
-                         QPointF(0, static_cast<qreal>(i * metrics.height()) + ascent), lines.at(i));
+    DrawEvenlySpacedLine(
+        painter, font(),
+        QPointF(0, static_cast<qreal>(i * metrics.height()) + ascent),
+        lines.at(i));
 }
 
 qreal TLabel::RaiseToFit(qreal ratio) const {
-  if (ratio == raised_ratio_ && text() == raised_text_ && font() == raised_font_ &&
-      size() == raised_size_)
+  if (ratio == raised_ratio_ && text() == raised_text_ &&
+      font() == raised_font_ && size() == raised_size_)
     return raise_;
   // The label is as high as its hinted lines, but the glyphs' design
   // outlines reach further down (a 15 px "g" 3.24 px below the baseline
   // for a hinted descent of 3): drawn alone with room below, the caption
   // shows how many rows of device pixels its ink would lose.
   const QSize rows = (QSizeF(size()) * ratio).toSize();
-  QImage probe(rows.width(), rows.height() * 2, QImage::Format_ARGB32_Premultiplied);
+  QImage probe(rows.width(), rows.height() * 2,
+               QImage::Format_ARGB32_Premultiplied);
   probe.setDevicePixelRatio(ratio);
   probe.fill(Qt::transparent);
   {
@@ -108,12 +111,14 @@ qreal TLabel::RaiseToFit(qreal ratio) const {
   int bottom = -1;
   for (int y = 0; y < probe.height(); ++y) {
     const auto* line = reinterpret_cast<const QRgb*>(probe.constScanLine(y));
-    if (std::any_of(line, line + probe.width(), [](QRgb pixel) { return qAlpha(pixel) != 0; })) {
+    if (std::any_of(line, line + probe.width(),
+                    [](QRgb pixel) { return qAlpha(pixel) != 0; })) {
       if (top < 0) top = y;
       bottom = y;
     }
   }
-  const int up = bottom < rows.height() ? 0 : std::min(bottom + 1 - rows.height(), top);
+  const int up =
+      bottom < rows.height() ? 0 : std::min(bottom + 1 - rows.height(), top);
   raised_ratio_ = ratio;
   raised_text_ = text();
   raised_font_ = font();

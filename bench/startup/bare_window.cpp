@@ -11,7 +11,8 @@ int main(int argc, char** argv) {
   window.setWindowTitle(QStringLiteral("bare"));
   // The main window's stored outer size, so both draw the same area.
   window.resize(643, 353);
-  QLabel label(QStringLiteral("Carga de ruptura do sarrafo de freijó"), &window);
+  QLabel label(QStringLiteral("Carga de ruptura do sarrafo de freijó"),
+               &window);
   label.move(8, 8);
   window.show();
   return app.exec();

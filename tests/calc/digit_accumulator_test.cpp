@@ -28,7 +28,9 @@ Extended Stepwise(const std::string& digits) {
   freijo::detail::Faults faults = 0;
   for (char c : digits) {
     value = freijo::detail::Multiply(value, ten, faults);
-    value = freijo::detail::Add(value, freijo::detail::FromUint64(static_cast<unsigned>(c - '0')), faults);
+    value = freijo::detail::Add(
+        value, freijo::detail::FromUint64(static_cast<unsigned>(c - '0')),
+        faults);
   }
   return value;
 }
@@ -40,7 +42,8 @@ Extended Accumulated(const std::string& digits, int split) {
   const char* const end = p + digits.size();
   EXPECT_EQ(accumulator.ReadDigits(p, p + split), p + split);
   EXPECT_EQ(accumulator.ReadDigits(p + split, end), end);
-  if (accumulator.IsWhole()) return freijo::detail::FromUint64(accumulator.Whole());
+  if (accumulator.IsWhole())
+    return freijo::detail::FromUint64(accumulator.Whole());
   return accumulator.Value();
 }
 
@@ -52,7 +55,9 @@ std::string DigitString(std::mt19937_64& random) {
       static_cast<std::size_t>(1 + random() % (random() % 8 == 0 ? 5100 : 60));
   std::string s;
   switch (random() % 5) {
-    case 0: s.assign(length, '9'); break;
+    case 0:
+      s.assign(length, '9');
+      break;
     case 1:
       s = std::to_string(random());
       s.append(length, '0');
@@ -60,10 +65,12 @@ std::string DigitString(std::mt19937_64& random) {
     case 2:
       s = "1844674407370955161";
       s += static_cast<char>('0' + random() % 10);
-      for (std::size_t i = 0; i < length % 8; ++i) s += static_cast<char>('0' + random() % 10);
+      for (std::size_t i = 0; i < length % 8; ++i)
+        s += static_cast<char>('0' + random() % 10);
       break;
     default:
-      for (std::size_t i = 0; i < length; ++i) s += static_cast<char>('0' + random() % 10);
+      for (std::size_t i = 0; i < length; ++i)
+        s += static_cast<char>('0' + random() % 10);
       break;
   }
   return s;
@@ -84,15 +91,20 @@ TEST(DigitAccumulator, NamedStrings) {
     std::string digits;
     Extended value;
   } kCases[] = {
-      {"18446744073709551615", {0xFFFFFFFFFFFFFFFFu, 16383 + 63}},  // 2^64 - 1, exact
+      {"18446744073709551615",
+       {0xFFFFFFFFFFFFFFFFu, 16383 + 63}},  // 2^64 - 1, exact
       {"18446744073709551616", {0x8000000000000000u, 16383 + 64}},  // 2^64
-      {"18446744073709551617", {0x8000000000000000u, 16383 + 64}},  // 2^64 + 1: tie to even
-      {"18446744073709551619", {0x8000000000000002u, 16383 + 64}},  // 2^64 + 3: tie to even
+      {"18446744073709551617",
+       {0x8000000000000000u, 16383 + 64}},  // 2^64 + 1: tie to even
+      {"18446744073709551619",
+       {0x8000000000000002u, 16383 + 64}},  // 2^64 + 3: tie to even
       {std::string(4933, '9'), freijo::detail::kPositiveInfinity},
   };
   for (const auto& c : kCases) {
-    EXPECT_EQ(Show(Accumulated(c.digits, 0)), Show(c.value)) << c.digits.substr(0, 40);
-    EXPECT_EQ(Show(Stepwise(c.digits)), Show(c.value)) << c.digits.substr(0, 40);
+    EXPECT_EQ(Show(Accumulated(c.digits, 0)), Show(c.value))
+        << c.digits.substr(0, 40);
+    EXPECT_EQ(Show(Stepwise(c.digits)), Show(c.value))
+        << c.digits.substr(0, 40);
   }
 }
 

@@ -23,7 +23,8 @@ using freijo::Extended;
 Extended Stepwise(std::uint64_t integer, int n) {
   const Extended x = FromUint64(integer);
   Faults faults = 0;
-  return n >= 0 ? Multiply(x, kPow10Small[n], faults) : Divide(x, kPow10Small[-n], faults);
+  return n >= 0 ? Multiply(x, kPow10Small[n], faults)
+                : Divide(x, kPow10Small[-n], faults);
 }
 
 std::uint64_t RandomInteger(std::mt19937_64& random) {
@@ -31,10 +32,17 @@ std::uint64_t RandomInteger(std::mt19937_64& random) {
   const int bits = 1 + static_cast<int>(random() % 64);
   std::uint64_t v = random() >> (64 - bits);
   switch (random() % 4) {
-    case 0: v |= std::uint64_t{1} << (bits - 1); break;
-    case 1: v = (bits == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << bits) - 1); break;
-    case 2: v = (std::uint64_t{1} << (bits - 1)) | 1; break;
-    default: break;
+    case 0:
+      v |= std::uint64_t{1} << (bits - 1);
+      break;
+    case 1:
+      v = (bits == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << bits) - 1);
+      break;
+    case 2:
+      v = (std::uint64_t{1} << (bits - 1)) | 1;
+      break;
+    default:
+      break;
   }
   return v == 0 ? 1 : v;
 }
@@ -53,9 +61,9 @@ TEST(NearestScaledInteger, MatchesOneRoundedExtendedOperation) {
 TEST(NearestScaledInteger, TiesGoToEven) {
   // Odd significands times 5^n land exactly half-way between two extended
   // values for many n; the rounded step says which way each goes.
-  for (std::uint64_t integer : {0x8000000000000001u, 0x8000000000000003u,
-                                0xFFFFFFFFFFFFFFFFu, 0xCCCCCCCCCCCCCCCDu,
-                                0x3333333333333333u}) {
+  for (std::uint64_t integer :
+       {0x8000000000000001u, 0x8000000000000003u, 0xFFFFFFFFFFFFFFFFu,
+        0xCCCCCCCCCCCCCCCDu, 0x3333333333333333u}) {
     for (int n = 1; n <= kMaxExactUpScale; ++n) {
       EXPECT_EQ(BitsText(ToExtended(NearestScaledInteger(integer, n), false)),
                 BitsText(Stepwise(integer, n)))
@@ -95,7 +103,8 @@ void ExpectSameForm(Extended value, int precision, int decimals) {
 // stands for: its digits followed by zeros up to the last decimal.
 std::uint64_t UnitsOf(const DecimalForm& form, int decimals) {
   std::uint64_t units = 0;
-  for (int i = 0; i < form.length; ++i) units = units * 10 + static_cast<unsigned>(form.digits[i] - '0');
+  for (int i = 0; i < form.length; ++i)
+    units = units * 10 + static_cast<unsigned>(form.digits[i] - '0');
   for (int i = form.length; i < form.exponent + decimals; ++i) units *= 10;
   return units;
 }
@@ -110,8 +119,10 @@ bool ExpectSameFixed(Extended value, int decimals) {
   EXPECT_NE(form.exponent, kInfinityExponent) << BitsText(value);
   EXPECT_NE(form.exponent, kNaNExponent) << BitsText(value);
   EXPECT_LE(form.exponent + decimals, 18) << BitsText(value);
-  EXPECT_EQ(fixed.units, UnitsOf(form, decimals)) << BitsText(value) << " " << decimals;
-  EXPECT_EQ(fixed.negative, form.negative) << BitsText(value) << " " << decimals;
+  EXPECT_EQ(fixed.units, UnitsOf(form, decimals))
+      << BitsText(value) << " " << decimals;
+  EXPECT_EQ(fixed.negative, form.negative)
+      << BitsText(value) << " " << decimals;
   return true;
 }
 
@@ -153,7 +164,8 @@ TEST(ToDecimalForm, IntegerShortcutMatchesOnDecimalBoundaries) {
   const Extended eighth = Divide(one, FromUint64(8), faults);
   const Extended point_995 = Divide(FromUint64(995), FromUint64(1000), faults);
   for (int k = -10; k <= 19; ++k) {
-    const Extended power = k >= 0 ? kPow10Small[k] : Divide(one, kPow10Small[-k], faults);
+    const Extended power =
+        k >= 0 ? kPow10Small[k] : Divide(one, kPow10Small[-k], faults);
     for (const Extended& factor : {one, half, eighth, point_995}) {
       Extended v = Multiply(power, factor, faults);
       for (int step = 0; step < 40; ++step) v = Previous(v);

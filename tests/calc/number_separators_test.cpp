@@ -87,13 +87,17 @@ TEST_F(LocaleEnvironment, LcAllWinsOverLcNumericAndLang) {
 TEST_F(LocaleEnvironment, ANewSettingAppliesFromTheNextCalculation) {
   setenv("LC_ALL", "pt_BR.UTF-8", 1);
   ReadNumberSeparators();
-  EXPECT_EQ(CalculateBreakingLoad("63,00", "1,90", "1,90", "975,00"), "70,77 kgf");
+  EXPECT_EQ(CalculateBreakingLoad("63,00", "1,90", "1,90", "975,00"),
+            "70,77 kgf");
   setenv("LC_ALL", "en_US.UTF-8", 1);
   // Held until read again.
-  EXPECT_EQ(CalculateBreakingLoad("63,00", "1,90", "1,90", "975,00"), "70,77 kgf");
+  EXPECT_EQ(CalculateBreakingLoad("63,00", "1,90", "1,90", "975,00"),
+            "70,77 kgf");
   ReadNumberSeparators();
-  EXPECT_EQ(CalculateBreakingLoad("63.00", "1.90", "1.90", "975.00"), "70.77 kgf");
-  EXPECT_THROW(CalculateBreakingLoad("63,00", "1,90", "1,90", "975,00"), EConvertError);
+  EXPECT_EQ(CalculateBreakingLoad("63.00", "1.90", "1.90", "975.00"),
+            "70.77 kgf");
+  EXPECT_THROW(CalculateBreakingLoad("63,00", "1,90", "1,90", "975,00"),
+               EConvertError);
 }
 
 TEST_F(LocaleEnvironment, TheProcessLocaleIsLeftAlone) {

@@ -76,7 +76,8 @@ Extended ExactPower(int k) {
 }
 
 TEST(Pow10Tables, EveryEntryIsTheNearestExtendedValue) {
-  for (int a = 0; a < 32; ++a) EXPECT_EQ(kPow10Small[a], ExactPower(a)) << "1e" << a;
+  for (int a = 0; a < 32; ++a)
+    EXPECT_EQ(kPow10Small[a], ExactPower(a)) << "1e" << a;
   for (int b = 1; b <= 15; ++b)
     EXPECT_EQ(kPow10Middle[b - 1], ExactPower(32 * b)) << "1e" << 32 * b;
   for (int c = 1; c <= 9; ++c)

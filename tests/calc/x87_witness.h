@@ -61,25 +61,33 @@ inline Outcome Binary(Operation op, freijo::Extended a, freijo::Extended b) {
       asm volatile(
           "fnclex\n\tfldt %3\n\tfldt %2\n\tfadd %%st(1), %%st\n\t"
           "fstpt %0\n\tfstp %%st(0)\n\tfnstsw %1"
-          : "=m"(result), "=a"(status) : "m"(ia), "m"(ib) : "memory");
+          : "=m"(result), "=a"(status)
+          : "m"(ia), "m"(ib)
+          : "memory");
       break;
     case Operation::kSubtract:
       asm volatile(
           "fnclex\n\tfldt %3\n\tfldt %2\n\tfsub %%st(1), %%st\n\t"
           "fstpt %0\n\tfstp %%st(0)\n\tfnstsw %1"
-          : "=m"(result), "=a"(status) : "m"(ia), "m"(ib) : "memory");
+          : "=m"(result), "=a"(status)
+          : "m"(ia), "m"(ib)
+          : "memory");
       break;
     case Operation::kMultiply:
       asm volatile(
           "fnclex\n\tfldt %3\n\tfldt %2\n\tfmul %%st(1), %%st\n\t"
           "fstpt %0\n\tfstp %%st(0)\n\tfnstsw %1"
-          : "=m"(result), "=a"(status) : "m"(ia), "m"(ib) : "memory");
+          : "=m"(result), "=a"(status)
+          : "m"(ia), "m"(ib)
+          : "memory");
       break;
     case Operation::kDivide:
       asm volatile(
           "fnclex\n\tfldt %3\n\tfldt %2\n\tfdiv %%st(1), %%st\n\t"
           "fstpt %0\n\tfstp %%st(0)\n\tfnstsw %1"
-          : "=m"(result), "=a"(status) : "m"(ia), "m"(ib) : "memory");
+          : "=m"(result), "=a"(status)
+          : "m"(ia), "m"(ib)
+          : "memory");
       break;
   }
   return {FromImage(result), status & kFlagBits};
@@ -90,7 +98,9 @@ inline Outcome RoundToIntegral(freijo::Extended x) {
   Image result;
   std::uint16_t status = 0;
   asm volatile("fnclex\n\tfldt %2\n\tfrndint\n\tfstpt %0\n\tfnstsw %1"
-               : "=m"(result), "=a"(status) : "m"(ix) : "memory");
+               : "=m"(result), "=a"(status)
+               : "m"(ix)
+               : "memory");
   return {FromImage(result), status & kFlagBits};
 }
 
@@ -104,7 +114,9 @@ inline DoubleOutcome ToDouble(freijo::Extended x) {
   std::uint64_t result;
   std::uint16_t status = 0;
   asm volatile("fnclex\n\tfldt %2\n\tfstpl %0\n\tfnstsw %1"
-               : "=m"(result), "=a"(status) : "m"(ix) : "memory");
+               : "=m"(result), "=a"(status)
+               : "m"(ix)
+               : "memory");
   return {result, status & kFlagBits};
 }
 
@@ -112,7 +124,9 @@ inline Outcome FromDouble(std::uint64_t bits) {
   Image result;
   std::uint16_t status = 0;
   asm volatile("fnclex\n\tfldl %2\n\tfstpt %0\n\tfnstsw %1"
-               : "=m"(result), "=a"(status) : "m"(bits) : "memory");
+               : "=m"(result), "=a"(status)
+               : "m"(bits)
+               : "memory");
   return {FromImage(result), status & kFlagBits};
 }
 
@@ -126,7 +140,9 @@ inline IntegerOutcome ToInt64(freijo::Extended x) {
   std::int64_t result;
   std::uint16_t status = 0;
   asm volatile("fnclex\n\tfldt %2\n\tfistpll %0\n\tfnstsw %1"
-               : "=m"(result), "=a"(status) : "m"(ix) : "memory");
+               : "=m"(result), "=a"(status)
+               : "m"(ix)
+               : "memory");
   return {result, status & kFlagBits};
 }
 
@@ -134,7 +150,9 @@ inline Outcome FromInt64(std::int64_t value) {
   Image result;
   std::uint16_t status = 0;
   asm volatile("fnclex\n\tfildll %2\n\tfstpt %0\n\tfnstsw %1"
-               : "=m"(result), "=a"(status) : "m"(value) : "memory");
+               : "=m"(result), "=a"(status)
+               : "m"(value)
+               : "memory");
   return {FromImage(result), status & kFlagBits};
 }
 
@@ -149,12 +167,17 @@ inline CompareOutcome Compare(freijo::Extended a, freijo::Extended b) {
   const Image ia = ToImage(a), ib = ToImage(b);
   std::uint16_t status = 0;
   asm volatile("fnclex\n\tfldt %2\n\tfldt %1\n\tfucompp\n\tfnstsw %0"
-               : "=a"(status) : "m"(ia), "m"(ib) : "memory");
+               : "=a"(status)
+               : "m"(ia), "m"(ib)
+               : "memory");
   const bool c0 = status & 0x0100, c2 = status & 0x0400, c3 = status & 0x4000;
   int order = 1;
-  if (c0 && c2 && c3) order = 2;
-  else if (c3) order = 0;
-  else if (c0) order = -1;
+  if (c0 && c2 && c3)
+    order = 2;
+  else if (c3)
+    order = 0;
+  else if (c0)
+    order = -1;
   return {order, status & kFlagBits};
 }
 

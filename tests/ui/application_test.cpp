@@ -59,14 +59,21 @@ class ApplicationTest : public QObject {
   void title_data() {
     QTest::addColumn<QByteArray>("path");
     QTest::addColumn<QString>("title");
-    QTest::newRow("cut at the first dot") << QByteArray("/usr/bin/BEAM.CALC") << "Beam";
-    QTest::newRow("lower-cased after the first") << QByteArray("/opt/loadCalc") << "loadcalc";
-    QTest::newRow("the program") << QByteArray("/usr/local/bin/freijo") << "freijo";
-    QTest::newRow("first keeps its case") << QByteArray("/x/FREIJO") << "Freijo";
-    QTest::newRow("dots in the directory") << QByteArray("/a.b/c.d/Prog") << "Prog";
+    QTest::newRow("cut at the first dot")
+        << QByteArray("/usr/bin/BEAM.CALC") << "Beam";
+    QTest::newRow("lower-cased after the first")
+        << QByteArray("/opt/loadCalc") << "loadcalc";
+    QTest::newRow("the program")
+        << QByteArray("/usr/local/bin/freijo") << "freijo";
+    QTest::newRow("first keeps its case")
+        << QByteArray("/x/FREIJO") << "Freijo";
+    QTest::newRow("dots in the directory")
+        << QByteArray("/a.b/c.d/Prog") << "Prog";
     QTest::newRow("no directory") << QByteArray("Name.x.y") << "Name";
-    QTest::newRow("non-ASCII first letter") << QByteArray("/opt/\xc3\x89LAN.bin") << QString::fromUtf8("Élan");
-    QTest::newRow("non-ASCII later") << QByteArray("/opt/Viga\xc3\x87\xc3\x83O") << QString::fromUtf8("Vigação");
+    QTest::newRow("non-ASCII first letter")
+        << QByteArray("/opt/\xc3\x89LAN.bin") << QString::fromUtf8("Élan");
+    QTest::newRow("non-ASCII later") << QByteArray("/opt/Viga\xc3\x87\xc3\x83O")
+                                     << QString::fromUtf8("Vigação");
     QTest::newRow("starts with a dot") << QByteArray("/home/u/.hidden") << "";
     QTest::newRow("empty") << QByteArray("") << "";
   }
@@ -88,19 +95,23 @@ class ApplicationTest : public QObject {
   void fullStop_data() {
     QTest::addColumn<QByteArray>("message");
     QTest::addColumn<QByteArray>("shown");
-    QTest::newRow("letter") << QByteArray("Floating point overflow") << QByteArray("Floating point overflow.");
+    QTest::newRow("letter") << QByteArray("Floating point overflow")
+                            << QByteArray("Floating point overflow.");
     QTest::newRow("digit") << QByteArray("code 5") << QByteArray("code 5.");
     QTest::newRow("slash 0x2F") << QByteArray("a/") << QByteArray("a/.");
     QTest::newRow("colon") << QByteArray("see:") << QByteArray("see:.");
-    QTest::newRow("byte above 0x7F") << QByteArray("freij\xc3\xb3") << QByteArray("freij\xc3\xb3.");
-    QTest::newRow("full stop 0x2E") << QByteArray("Done.") << QByteArray("Done.");
+    QTest::newRow("byte above 0x7F")
+        << QByteArray("freij\xc3\xb3") << QByteArray("freij\xc3\xb3.");
+    QTest::newRow("full stop 0x2E")
+        << QByteArray("Done.") << QByteArray("Done.");
     QTest::newRow("exclamation") << QByteArray("Stop!") << QByteArray("Stop!");
     QTest::newRow("comma") << QByteArray("a,") << QByteArray("a,");
     QTest::newRow("hyphen 0x2D") << QByteArray("a-") << QByteArray("a-");
     QTest::newRow("plus 0x2B") << QByteArray("a+") << QByteArray("a+");
     QTest::newRow("parenthesis") << QByteArray("(x)") << QByteArray("(x)");
     QTest::newRow("apostrophe") << QByteArray("'abc'") << QByteArray("'abc'");
-    QTest::newRow("quotation mark") << QByteArray("say \"x\"") << QByteArray("say \"x\"");
+    QTest::newRow("quotation mark")
+        << QByteArray("say \"x\"") << QByteArray("say \"x\"");
     QTest::newRow("space") << QByteArray("ends ") << QByteArray("ends ");
     QTest::newRow("control char") << QByteArray("tab\t") << QByteArray("tab\t");
     QTest::newRow("empty") << QByteArray("") << QByteArray("");
@@ -108,7 +119,8 @@ class ApplicationTest : public QObject {
   void fullStop() {
     QFETCH(QByteArray, message);
     QFETCH(QByteArray, shown);
-    QCOMPARE(QByteArray::fromStdString(TApplication::WithFullStop(message.toStdString())),
+    QCOMPARE(QByteArray::fromStdString(
+                 TApplication::WithFullStop(message.toStdString())),
              shown);
   }
 
@@ -121,15 +133,14 @@ class ApplicationTest : public QObject {
     QTest::newRow("EZeroDivide") << std::function<void()>([] {
       throw EZeroDivide("Floating point division by zero");
     }) << "Floating point division by zero.";
-    QTest::newRow("message ending in a full stop") << std::function<void()>([] {
-      throw Exception("Already ends.");
-    }) << "Already ends.";
+    QTest::newRow("message ending in a full stop")
+        << std::function<void()>([] { throw Exception("Already ends."); })
+        << "Already ends.";
     QTest::newRow("std::runtime_error") << std::function<void()>([] {
       throw std::runtime_error("library failure");
     }) << "library failure.";
-    QTest::newRow("not an exception class") << std::function<void()>([] {
-      throw 42;
-    }) << "Unknown error.";
+    QTest::newRow("not an exception class")
+        << std::function<void()>([] { throw 42; }) << "Unknown error.";
   }
   void errorBoxFromClickHandler() {
     QFETCH(std::function<void()>, raise);
@@ -162,22 +173,27 @@ class ApplicationTest : public QObject {
     QTest::addColumn<int>("modifiers");
     QTest::addColumn<int>("length");
     QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier) << 10;
-    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << 10;
+    QTest::newRow("keypad Enter")
+        << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << 10;
     QTest::newRow("Escape") << int(Qt::Key_Escape) << int(Qt::NoModifier) << 10;
-    QTest::newRow("Return, long message") << int(Qt::Key_Return) << int(Qt::NoModifier) << 5000;
-    QTest::newRow("Escape, long message") << int(Qt::Key_Escape) << int(Qt::NoModifier) << 5000;
+    QTest::newRow("Return, long message")
+        << int(Qt::Key_Return) << int(Qt::NoModifier) << 5000;
+    QTest::newRow("Escape, long message")
+        << int(Qt::Key_Escape) << int(Qt::NoModifier) << 5000;
   }
   void keysCloseTheBox() {
     QFETCH(int, key);
     QFETCH(int, modifiers);
     QFETCH(int, length);
-    ClickWindow window([length] { throw Exception(std::string(std::size_t(length), 'e')); });
+    ClickWindow window(
+        [length] { throw Exception(std::string(std::size_t(length), 'e')); });
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     bool closed_by_key = false;
     BoxWatcher watcher([&](ErrorBox* box) {
       QVERIFY(QTest::qWaitForWindowActive(box));
-      QTRY_VERIFY_WITH_TIMEOUT(box->isAncestorOf(QApplication::focusWidget()), 20000);
+      QTRY_VERIFY_WITH_TIMEOUT(box->isAncestorOf(QApplication::focusWidget()),
+                               20000);
       QTest::keyClick(QApplication::focusWidget(), Qt::Key(key),
                       Qt::KeyboardModifiers(modifiers));
       // Return presses the default button as an animated click, which lands
@@ -222,7 +238,8 @@ class ApplicationTest : public QObject {
     int clicks_while_up = -1;
     BoxWatcher watcher([&](ErrorBox* box) {
       // Through the window system, as a user's click or key would come.
-      const QPoint centre = window.button->mapTo(&window, window.button->rect().center());
+      const QPoint centre =
+          window.button->mapTo(&window, window.button->rect().center());
       QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, centre);
       window.button->setFocus();
       QTest::keyClick(window.windowHandle(), Qt::Key_Space);
@@ -274,7 +291,8 @@ class ApplicationTest : public QObject {
     form.Edit1->setText(QStringLiteral("0"));
     QTest::mouseClick(form.Button1, Qt::LeftButton);
     QCOMPARE(watcher.boxes.size(), 1);
-    QCOMPARE(watcher.boxes[0].text, QStringLiteral("Floating point division by zero."));
+    QCOMPARE(watcher.boxes[0].text,
+             QStringLiteral("Floating point division by zero."));
     QCOMPARE(form.Edit5->text(), QString());
     form.Edit1->setText(QStringLiteral("63,00"));
     QTest::mouseClick(form.Button1, Qt::LeftButton);

@@ -26,7 +26,8 @@ struct SeenBox {
   int button_count = 0;
   bool has_ok = false;
   Qt::WindowModality modality = Qt::NonModal;
-  QAccessible::Role role = QAccessible::NoRole;  // as assistive technology hears it
+  QAccessible::Role role =
+      QAccessible::NoRole;          // as assistive technology hears it
   QList<QWidget*> visible_windows;  // other top-level windows showing
 };
 
@@ -46,10 +47,11 @@ class BoxWatcher : public QObject {
     for (QLabel* label : box->findChildren<QLabel*>()) {
       const QPixmap shown = label->pixmap();
       if (!label->isVisible() || shown.isNull()) continue;
-      const QPixmap stop = box->style()
-                               ->standardIcon(QStyle::SP_MessageBoxCritical, nullptr, box)
-                               .pixmap(shown.deviceIndependentSize().toSize(),
-                                       shown.devicePixelRatio());
+      const QPixmap stop =
+          box->style()
+              ->standardIcon(QStyle::SP_MessageBoxCritical, nullptr, box)
+              .pixmap(shown.deviceIndependentSize().toSize(),
+                      shown.devicePixelRatio());
       if (shown.toImage() == stop.toImage()) return true;
     }
     return false;
@@ -67,7 +69,8 @@ class BoxWatcher : public QObject {
       if (button->isVisible()) ++seen.button_count;
     seen.has_ok = box->OkButton() != nullptr && box->OkButton()->isVisible();
     seen.modality = box->windowModality();
-    if (QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(box))
+    if (QAccessibleInterface* accessible =
+            QAccessible::queryAccessibleInterface(box))
       seen.role = accessible->role();
     for (QWidget* window : QApplication::topLevelWidgets())
       if (window != box && window->isVisible())

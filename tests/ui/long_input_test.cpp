@@ -53,15 +53,19 @@ QString HowTheMessageIsShown(ErrorBox* box) {
                   label->sizeHint().height() <= label->height();
     if (!fits)
       return QString("a label %1x%2 that needs %3x%4")
-          .arg(label->width()).arg(label->height())
-          .arg(label->sizeHint().width()).arg(label->sizeHint().height());
+          .arg(label->width())
+          .arg(label->height())
+          .arg(label->sizeHint().width())
+          .arg(label->sizeHint().height());
     return QString();
   }
   for (QTextEdit* view : box->findChildren<QTextEdit*>())
     if (view->isVisible() && view->toPlainText() == message) return QString();
   // A long message is shown cut into lines: the same characters, in order,
   // with line breaks between.
-  const auto unbroken = [](QString text) { return text.remove(QLatin1Char('\n')); };
+  const auto unbroken = [](QString text) {
+    return text.remove(QLatin1Char('\n'));
+  };
   for (QPlainTextEdit* view : box->findChildren<QPlainTextEdit*>())
     if (view->isVisible() && unbroken(view->toPlainText()) == unbroken(message))
       return QString();
@@ -142,9 +146,12 @@ class LongInputTest : public QObject {
     QVERIFY(boxes[0].text == Refusal(text));
     QVERIFY2(fit.screen.contains(fit.frame),
              qPrintable(QString("box %1x%2 at %3,%4 on a %5x%6 screen")
-                            .arg(fit.frame.width()).arg(fit.frame.height())
-                            .arg(fit.frame.x()).arg(fit.frame.y())
-                            .arg(fit.screen.width()).arg(fit.screen.height())));
+                            .arg(fit.frame.width())
+                            .arg(fit.frame.height())
+                            .arg(fit.frame.x())
+                            .arg(fit.frame.y())
+                            .arg(fit.screen.width())
+                            .arg(fit.screen.height())));
     QVERIFY(fit.ok_visible);
     QVERIFY(fit.screen.contains(fit.ok));
     QVERIFY2(fit.shown.isEmpty(),
@@ -164,15 +171,24 @@ class LongInputTest : public QObject {
     QTest::newRow("accented letters") << QString::fromUtf8("63,00 çã") << "";
     QTest::newRow("euro sign") << QString::fromUtf8("63€") << "";
     QTest::newRow("no-break space") << QString::fromUtf8("63\u00A0") << "";
-    QTest::newRow("tab before") << "\t63,00" << "";
-    QTest::newRow("tab after") << "63,00\t" << "";
-    QTest::newRow("line break") << "63,00\n1,90" << "";
-    QTest::newRow("carriage return") << "63,00\r\n" << "";
-    QTest::newRow("full stop") << "63.00" << "";
+    QTest::newRow("tab before") << "\t63,00"
+                                << "";
+    QTest::newRow("tab after") << "63,00\t"
+                               << "";
+    QTest::newRow("line break") << "63,00\n1,90"
+                                << "";
+    QTest::newRow("carriage return") << "63,00\r\n"
+                                     << "";
+    QTest::newRow("full stop") << "63.00"
+                               << "";
     // One unbroken line wider than any box may be: still all there to read.
-    QTest::newRow("300 digits and a letter") << QString(300, QLatin1Char('1')) + "x" << "";
-    QTest::newRow("spaces around") << "  63,00  " << "70,77 kgf";
-    QTest::newRow("lone separator") << "," << "";  // zero span: a fault box
+    QTest::newRow("300 digits and a letter")
+        << QString(300, QLatin1Char('1')) + "x"
+        << "";
+    QTest::newRow("spaces around") << "  63,00  "
+                                   << "70,77 kgf";
+    QTest::newRow("lone separator") << ","
+                                    << "";  // zero span: a fault box
   }
   void strangeSpan() {
     QFETCH(QString, span);
@@ -187,11 +203,13 @@ class LongInputTest : public QObject {
     } else {
       QCOMPARE(boxes.size(), 1);
       if (span == ",")
-        QCOMPARE(boxes[0].text, QStringLiteral("Floating point division by zero."));
+        QCOMPARE(boxes[0].text,
+                 QStringLiteral("Floating point division by zero."));
       else
         QCOMPARE(boxes[0].text, Refusal(held));
-      QVERIFY2(fit.shown.isEmpty(),
-               qPrintable("the message is not all there to read: " + fit.shown));
+      QVERIFY2(
+          fit.shown.isEmpty(),
+          qPrintable("the message is not all there to read: " + fit.shown));
       QCOMPARE(form_->Edit5->text(), QStringLiteral("previous"));
     }
     QCOMPARE(Field(0)->text(), held);

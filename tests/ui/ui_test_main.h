@@ -16,17 +16,19 @@
 #include "ui/floating_point.h"
 #include "ui/text_metrics.h"
 
-#define FREIJO_UI_TEST_MAIN(TestClass)                                    \
-  int main(int argc, char** argv) {                                       \
-    ReadNumberSeparators();                                               \
-    if (DecimalSeparator != ',') {                                        \
-      std::fputs("these tests need the locale pt_BR.UTF-8 (generate it "  \
-                 "with locale-gen)\n", stderr);                           \
-      return 1;                                                           \
-    }                                                                     \
-    UseHintedTrueTypeAdvances();                                          \
-    TApplication application(argc, argv);                                 \
-    InitFloatingPoint();                                                  \
-    TestClass test;                                                       \
-    return QTest::qExec(&test, argc, argv);                               \
+#define FREIJO_UI_TEST_MAIN(TestClass)                            \
+  int main(int argc, char** argv) {                               \
+    ReadNumberSeparators();                                       \
+    if (DecimalSeparator != ',') {                                \
+      std::fputs(                                                 \
+          "these tests need the locale pt_BR.UTF-8 (generate it " \
+          "with locale-gen)\n",                                   \
+          stderr);                                                \
+      return 1;                                                   \
+    }                                                             \
+    UseHintedTrueTypeAdvances();                                  \
+    TApplication application(argc, argv);                         \
+    InitFloatingPoint();                                          \
+    TestClass test;                                               \
+    return QTest::qExec(&test, argc, argv);                       \
   }
