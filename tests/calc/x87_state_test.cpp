@@ -3,7 +3,9 @@
 // give the same results and leave that state exactly as they found it. A
 // floating-point instruction slipping into the core would show here.
 #include <gtest/gtest.h>
+#if defined(__SSE__)
 #include <xmmintrin.h>
+#endif
 
 #include <string>
 
@@ -16,18 +18,27 @@
 
 namespace {
 
+#if defined(__SSE__)
+unsigned Mxcsr() { return _mm_getcsr(); }
+void SetMxcsr(unsigned value) { _mm_setcsr(value); }
+#else
+// A processor without SSE (i386's baseline) has no MXCSR to disturb.
+unsigned Mxcsr() { return 0; }
+void SetMxcsr(unsigned) {}
+#endif
+
 // Puts the x87 into an unusual state for the length of a test, and gives
 // it back afterwards.
 class CallerState : public ::testing::Test {
  protected:
   void SetUp() override {
     saved_cw_ = x87::ControlWord();
-    saved_mxcsr_ = _mm_getcsr();
+    saved_mxcsr_ = Mxcsr();
   }
   void TearDown() override {
     x87::ClearFlags();
     x87::LoadControlWord(saved_cw_);
-    _mm_setcsr(saved_mxcsr_);
+    SetMxcsr(saved_mxcsr_);
   }
   void Enter(std::uint16_t cw, std::uint16_t flags) {
     x87::ClearFlags();
@@ -101,8 +112,8 @@ TEST_F(CallerState, ConversionsIgnoreAndKeepTheCallersSetting) {
 TEST_F(CallerState, FailedCommandsLeaveTheCallersFlagsAndNoSseChange) {
   // SSE flags left by other code (Qt's double arithmetic, say) are neither
   // acted on nor cleared.
-  _mm_setcsr(saved_mxcsr_ | 0x3F);
-  const unsigned mxcsr = _mm_getcsr();
+  SetMxcsr(saved_mxcsr_ | 0x3F);
+  const unsigned mxcsr = Mxcsr();
   Enter(x87::kRunControlWord, 0);
   EXPECT_THROW(CalculateBreakingLoad("0", "1,90", "1,90", "975,00"),
                EZeroDivide);
@@ -112,7 +123,7 @@ TEST_F(CallerState, FailedCommandsLeaveTheCallersFlagsAndNoSseChange) {
   EXPECT_EQ(Flags(), 0);
   EXPECT_EQ(CalculateBreakingLoad("63,00", "1,90", "1,90", "975,00"),
             "70,77 kgf");
-  EXPECT_EQ(_mm_getcsr(), mxcsr);
+  EXPECT_EQ(Mxcsr(), mxcsr);
 }
 
 }  // namespace
