@@ -74,6 +74,7 @@ in_root bash -c "cd /src && cmake -S . -B $build \
   --toolchain /src/cmake/cross-toolchain.cmake -DFREIJO_CROSS_TRIPLET=$triplet \
   -DFREIJO_CROSS_MULTIARCH=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFREIJO_BUILD_BENCH=OFF \
   -DFREIJO_HARDENING=OFF -DFREIJO_GTEST_FROM_SOURCE=ON -DFREIJO_UI_TEST_TIMEOUT=1800 \
+  -DFREIJO_DISPLAY_TESTS=OFF \
   >/dev/null && cmake --build $build -j\"\$(nproc)\"" || fail "the $arch cross build"
 file_says=$(in_root file -b "/src/$build/ui/freijo")
 echo "   $build/ui/freijo: $file_says"
@@ -82,6 +83,9 @@ lap
 
 echo "== the $arch test suite under $qemu"
 # The window's tests on Qt's offscreen platform, as on the build machine.
+# The display fixtures' drivers start the tests' programs from this side,
+# not through the emulator (FREIJO_DISPLAY_TESTS=OFF above); the real window
+# below covers what they check.
 in_root bash -c "cd /src && QT_QPA_PLATFORM=offscreen ctest --test-dir $build \
   -j\"\$(nproc)\" --output-on-failure --no-tests=error --timeout 300" ||
   fail "the $arch test suite"

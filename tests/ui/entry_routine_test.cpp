@@ -241,7 +241,15 @@ class EntryRoutineTest : public QObject {
                        QString::fromLatin1(mode));
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QStringLiteral("/proc/self/exe"), {});
+    // Under an emulator (a cross build's tests) the child goes through it
+    // as well; natively it is this very program again.
+    const QStringList emulator =
+        QProcess::splitCommand(qEnvironmentVariable("FREIJO_TEST_EMULATOR"));
+    if (emulator.isEmpty())
+      child.start(QStringLiteral("/proc/self/exe"), {});
+    else
+      child.start(emulator.first(),
+                  emulator.mid(1) << QCoreApplication::applicationFilePath());
     QVERIFY(child.waitForStarted(kWait));
     QDeadlineTimer deadline(kWait);
     while (!child.canReadLine() && !deadline.hasExpired() &&
