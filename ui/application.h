@@ -79,11 +79,14 @@ class TApplication : public QApplication {
   void ReportPending();
 
   QString title_;
-  QtTranslationsOnDemand qt_translations_;
   QPointer<QWidget> main_form_;
   int notify_depth_ = 0;
   std::exception_ptr pending_error_;
   QPointer<QObject> pending_sender_;
+  // Last: making it may already deliver events (asking whether a screen
+  // reader listens starts the accessibility bridge and its D-Bus thread),
+  // and notify() reads every member above.
+  QtTranslationsOnDemand qt_translations_;
 };
 
 // The application object, or nullptr when there is none.
