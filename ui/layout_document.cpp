@@ -40,22 +40,22 @@ namespace {
 
 // What each kind takes beyond the place, the size and the font: its text
 // properties and the events it can bind.
-struct KindSpec {
+struct KindProperties {
   ControlKind kind;
   std::initializer_list<const char*> texts;
   std::initializer_list<const char*> events;
 };
 
-const KindSpec kKinds[] = {
+const KindProperties kKinds[] = {
     {ControlKind::kLabel, {"Caption", "FocusControl"}, {}},
     {ControlKind::kEdit, {"Text"}, {}},
     {ControlKind::kButton, {"Caption"}, {"OnClick"}},
     {ControlKind::kImage, {"Picture", "AccessibleName"}, {}},
 };
 
-const KindSpec* KindNamed(const QString& name) {
-  for (const KindSpec& spec : kKinds)
-    if (name == KindName(spec.kind)) return &spec;
+const KindProperties* KindNamed(const QString& name) {
+  for (const KindProperties& entry : kKinds)
+    if (name == KindName(entry.kind)) return &entry;
   return nullptr;
 }
 
@@ -277,7 +277,7 @@ class Reader {
     const QString class_place = At(place, QStringLiteral("class"));
     const std::optional<QString> kind_name =
         Text(description.value(QLatin1String("class")), class_place);
-    const KindSpec* kind = kind_name ? KindNamed(*kind_name) : nullptr;
+    const KindProperties* kind = kind_name ? KindNamed(*kind_name) : nullptr;
     if (kind_name && !kind)
       Fault(class_place, QStringLiteral("unknown control kind ") + *kind_name);
 
