@@ -14,6 +14,7 @@ state it needs; a time-out fails saying what was seen last.
 """
 import json
 import os
+import select
 import shutil
 import signal
 import socket
@@ -96,16 +97,17 @@ def start_x(state):
     save(state, {}, pids)
     number = b''
     deadline = time.monotonic() + WAIT
-    os.set_blocking(read_end, False)
     while not number.endswith(b'\n'):
-        if xvfb.poll() is not None:
-            fail('Xvfb ended: ' + log_tail(log))
-        if time.monotonic() > deadline:
+        remaining = deadline - time.monotonic()
+        if remaining <= 0:
             fail('Xvfb named no display within %g s' % WAIT)
-        try:
-            number += os.read(read_end, 16)
-        except BlockingIOError:
-            time.sleep(0.02)
+        # Woken by Xvfb writing the number, or by its end (end of file).
+        if select.select([read_end], [], [], remaining)[0]:
+            chunk = os.read(read_end, 16)
+            if not chunk:
+                xvfb.wait()
+                fail('Xvfb ended: ' + log_tail(log))
+            number += chunk
     os.close(read_end)
     env = {'DISPLAY': ':' + number.decode().strip()}
     save(state, env, pids)
