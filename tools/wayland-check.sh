@@ -191,7 +191,7 @@ mkdir "$work/pause"
 env -u DISPLAY QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=client FREIJO_TEST_PAUSE_DIR="$work/pause" \
   "${locale_env[@]}" "$box_test" >"$work/box-test.log" 2>&1 &
 app_pid=$!
-box_title=$(box_title_for "$box_test")
+box_title=$(box_title_for "$box_test" "$binary")
 
 # No pixel of the background shows in the picture $1, but for the window's
 # rounded top corners.

@@ -32,14 +32,19 @@ title=$layout_title
 # Where failures are told even while a check's output is being captured.
 exec {x_session_err}>&2
 
-# The error box's caption: the executable's name cut at its first ".",
-# lower-cased after the first character.
+# The error box's caption for the executable $1, as the program makes it:
+# asked of the build tree's window_rules (tests/e2e, beside the program $2,
+# by default $1; or FREIJO_WINDOW_RULES), so the rule is written only once.
 box_title_for() {
-  local name rest
-  name=$(basename -- "$1")
-  name=${name%%.*}
-  rest=${name:1}
-  echo "${name:0:1}${rest,,}"
+  local rules=${FREIJO_WINDOW_RULES:-$(dirname -- "${2:-$1}")/../tests/e2e/window_rules}
+  local line
+  [[ -x $rules ]] || {
+    echo "x-session: no window_rules at $rules (build the tree's tests, or name it in FREIJO_WINDOW_RULES)" >&2
+    return 1
+  }
+  line=$("$rules" "$1") || return 1
+  [[ $line == box_title=?* ]] || { echo "x-session: window_rules printed '$line'" >&2; return 1; }
+  echo "${line#box_title=}"
 }
 
 # Milliseconds of wall-clock time, for figures and deadlines (no process

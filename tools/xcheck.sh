@@ -164,7 +164,7 @@ env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY -u QT_SCALE_FACTOR FREIJO_TEST_PAUSE_D
 app_pid=$!
 wait_for "the test's error box" "" test_paused_at "$app_pid" "$work/box-test.log" "$work/pause" box >/dev/null
 test_window=$(visible_window_named "$title") || fail "the test's main window is not there"
-test_box=$(visible_window_named "$(box_title_for "$box_test")") || fail "the test's error box is not there"
+test_box=$(visible_window_named "$(box_title_for "$box_test" "$binary")") || fail "the test's error box is not there"
 transient_for=$(xprop -id "$test_box" WM_TRANSIENT_FOR | sed -n 's/.*window id # //p')
 if [[ -z $transient_for ]] || ((transient_for != test_window)); then
   fail "the box is transient for '${transient_for:-nothing}', not the main window $(printf '0x%x' "$test_window")"

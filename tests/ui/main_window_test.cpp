@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "box_watcher.h"
+#include "edit_menu_texts.h"
 #include "ui/application.h"
 #include "ui/designed_palette.h"
 #include "ui/layout_document.h"
@@ -433,22 +434,9 @@ class MainWindowTest : public QObject {
     // The tests run under pt_BR.UTF-8. The menu is asked for as the right
     // button asks (Qt's catalogue comes in with the first one); the edit
     // box pops it up and returns.
-    const QPoint inside(5, 5);
-    QContextMenuEvent event(QContextMenuEvent::Mouse, inside,
-                            form_->Edit1->mapToGlobal(inside));
-    QApplication::sendEvent(form_->Edit1, &event);
-    const QPointer<QMenu> menu =
-        qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    QVERIFY2(menu, "no menu popped up");
-    QStringList texts;
-    for (QAction* action : menu->actions())
-      if (!action->isSeparator())
-        texts << action->text()
-                     .remove(QLatin1Char('&'))
-                     .section(QLatin1Char('\t'), 0, 0);
-    menu->close();
-    QCOMPARE(texts, (QStringList{"Desfazer", "Refazer", "Recortar", "Copiar",
-                                 "Colar", "Excluir", "Selecionar tudo"}));
+    const QStringList texts = EditMenuTexts(form_->Edit1);
+    QVERIFY2(!texts.isEmpty(), "no menu popped up");
+    QCOMPARE(texts, kPortugueseEditMenu);
   }
 
   void sharpPictureForHighDensity_data() {

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "tests/ui/box_watcher.h"
+#include "tests/ui/edit_menu_texts.h"
 #include "tests/ui/ui_test_main.h"
 #include "ui/qt_translations.h"
 
@@ -46,24 +47,10 @@ class QtTranslationsTest : public QObject {
     QLineEdit edit(QStringLiteral("63,00"));
     edit.show();
     QVERIFY(QTest::qWaitForWindowExposed(&edit));
-    QStringList texts;
-    // As the right button or the menu key delivers it, through the
-    // application object.
-    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
-                            edit.mapToGlobal(QPoint(5, 5)));
-    QApplication::sendEvent(&edit, &event);
-    // The edit box pops its menu up and returns.
-    QPointer<QMenu> menu =
-        qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    QVERIFY2(menu, "no menu popped up");
-    for (QAction* action : menu->actions())
-      if (!action->isSeparator())
-        texts << action->text()
-                     .remove(QLatin1Char('&'))
-                     .section(QLatin1Char('\t'), 0, 0);
-    menu->close();
-    QCOMPARE(texts, (QStringList{"Desfazer", "Refazer", "Recortar", "Copiar",
-                                 "Colar", "Excluir", "Selecionar tudo"}));
+    // The first menu brings Qt's catalogue in.
+    const QStringList texts = EditMenuTexts(&edit);
+    QVERIFY2(!texts.isEmpty(), "no menu popped up");
+    QCOMPARE(texts, kPortugueseEditMenu);
   }
 
   void firstErrorBoxHasItsIconAndPortuguese() {
