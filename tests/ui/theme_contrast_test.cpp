@@ -216,16 +216,21 @@ class ThemeContrastTest : public QObject {
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
     const QImage box_image = box.grab().toImage();
+    // Where a control is in the box's picture: it may sit in a container
+    // of the box's (the OK button does in its button box).
+    const auto in_box = [&box](const QWidget* widget) {
+      return QRect(widget->mapTo(&box, QPoint(0, 0)), widget->size());
+    };
     QList<QPair<QString, QRect>> box_areas;
     for (QLabel* label : box.findChildren<QLabel*>())
       if (!label->text().isEmpty())
-        box_areas.append({QStringLiteral("message"), label->geometry()});
+        box_areas.append({QStringLiteral("message"), in_box(label)});
     QAbstractButton* ok = box.OkButton();
     QVERIFY(ok);
     // The caption only, right of the button's icon when it has one.
     const int icon = ok->icon().isNull() ? 0 : ok->iconSize().width() + 4;
     box_areas.append(
-        {QStringLiteral("OK"), ok->geometry().adjusted(4 + icon, 4, -4, -4)});
+        {QStringLiteral("OK"), in_box(ok).adjusted(4 + icon, 4, -4, -4)});
     QCOMPARE(box_areas.size(), 2);
     for (const auto& [name, area] : box_areas) {
       const TextContrast measured = Measure(box_image, area);
