@@ -7,10 +7,10 @@ set -euo pipefail
 export LC_ALL=C.UTF-8
 cd "$(dirname "$0")/.."
 
-# --core: the build, the unit tests, the real-window check, the install
-# check and the package checks, without the long-input, sanitizer, fuzz and
-# valgrind runs (and so without clang and valgrind); what CI runs in its
-# Debian 13 root.
+# --core: the build, the unit tests, the real-window checks under X, the
+# install check and the package checks, without the long-input, soak,
+# sanitizer, fuzz and valgrind runs (and so without clang and valgrind);
+# what CI runs in its Debian 13 root.
 core_only=0
 case ${1:-} in
   --core) core_only=1 ;;
@@ -37,8 +37,8 @@ fi
 freijo_generate_locales
 
 # A time limit guards only what runs the program or its tests, where a hang
-# could stop the run: the real-window scripts as a whole, each test (CTest's
-# limits), each fuzz and valgrind run. Builds and package steps have none,
+# could stop the run: each test and real-window check (CTest's limits), each
+# fuzz and valgrind run. Builds and package steps have none,
 # so that a heavily loaded machine is slow, never failed.
 stage "build (preset dev: build/dev)"
 # In CI every warning of the project's set is an error.
@@ -47,26 +47,18 @@ if [ "${CI:-}" = true ]; then werror=ON; fi
 cmake --preset dev -DFREIJO_WERROR=$werror >/dev/null
 cmake --build --preset dev -j"$(nproc)"
 
-stage "unit tests"
+stage "the tests: unit tests and the real program's windows (ctest)"
 # CTest's verdict is its exit status; its JUnit report gives the closing
-# line's counts.
+# line's counts. The window checks start X servers and weston compositors
+# of their own and run one at a time; --core leaves out the long ones (a
+# megabyte pasted into each field, the soak), and the Debian 13 root has no
+# weston or GTK theme, so its window checks are X at 1x and 2x.
+labels=()
+if [ $core_only = 1 ]; then labels=(-LE long); fi
 rm -f build/dev/ctest-junit.xml
-ctest --preset dev -j"$(nproc)" --output-junit "$PWD/build/dev/ctest-junit.xml"
-
-stage "the real program under X"
-timeout 300 tools/xcheck.sh build/dev/ui/freijo
+ctest --preset dev -j"$(nproc)" "${labels[@]}" --output-junit "$PWD/build/dev/ctest-junit.xml"
 
 if [ $core_only = 0 ]; then
-  stage "the real program at Qt's device pixel ratio 2, under X"
-  timeout 300 tools/xcheck.sh --scale 2 build/dev/ui/freijo
-
-  stage "the real program under GNOME's dark style (Qt's GTK platform theme), under X"
-  timeout 300 tools/xcheck.sh --gtk-dark build/dev/ui/freijo
-
-  stage "the real program as a native Wayland client (headless weston), at 1x and at output scale 2"
-  timeout 300 tools/wayland-check.sh build/dev/ui/freijo
-  timeout 300 tools/wayland-check.sh --scale 2 build/dev/ui/freijo
-
   stage "the number core on the seven release architectures (cross builds, run under qemu-user)"
   tools/cross-check.sh
 fi
@@ -78,12 +70,6 @@ stage "desktop entry, AppStream record, .deb install"
 tools/check-install.sh build/dev build/deb
 
 if [ $core_only = 0 ]; then
-  stage "long and strange input in the real window"
-  timeout 600 tools/long-input-check.sh build/dev/ui/freijo
-
-  stage "memory over long use in the real window (short soak)"
-  timeout 2400 tools/soak.sh build/dev/ui/freijo
-
   stage "sanitizers and valgrind"
   tools/sanitizer-tests.sh
 
