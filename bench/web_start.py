@@ -6,8 +6,10 @@ site is.
     bench/web_start.py SITE [RUNS]
 
 The page is ready when its fields hold their texts and the button is
-enabled: the moment the page's module marks, once the number core is
-loaded ("freijo-interactive", from the start of the navigation). The bare
+enabled: the moment the page's module marks ("freijo-interactive", from the
+start of the navigation). The number core may still be on its way then; a
+press before it arrives is answered when it does, and the moment it has
+arrived ("freijo-core-arrived") is printed beside. The bare
 page is ready when its one input is parsed and the document is loaded
 (DOMContentLoaded has ended). Both are served by the same local server and
 visited in turn, RUNS times each (default 15):
@@ -38,6 +40,9 @@ READY = {
 }
 
 
+CORE = 'return performance.getEntriesByName("freijo-core-arrived")[0]?.startTime ?? null'
+
+
 def visit(browser, url, kind, cold):
     driver = browser.driver
     driver.get('about:blank')
@@ -47,7 +52,10 @@ def visit(browser, url, kind, cold):
             'origin': origin[0] + '//' + origin[2], 'storageTypes': 'all'})
         driver.execute_cdp_cmd('Network.clearBrowserCache', {})
     driver.get(url)
-    return browser.wait(lambda d: d.execute_script(READY[kind]), 'the %s to be ready' % kind)
+    ready = browser.wait(lambda d: d.execute_script(READY[kind]), 'the %s to be ready' % kind)
+    if kind == 'bare':
+        return ready, None
+    return ready, browser.wait(lambda d: d.execute_script(CORE), 'the core to arrive')
 
 
 def sizes(site):
@@ -74,6 +82,7 @@ def main():
         print('%-12s %12s %12s %7s' % ('', 'page (ms)', 'bare (ms)', 'ratio'))
         for label, cold in (('first visit', True), ('again', False)):
             times = {'page': [], 'bare': []}
+            core = []
             if not cold:
                 # The service worker in control before the repeat visits.
                 visit(browser, page, 'page', False)
@@ -81,11 +90,16 @@ def main():
                     'return navigator.serviceWorker.controller !== null'), 'the service worker')
             for _ in range(runs):
                 for kind, url in (('page', page), ('bare', bare)):
-                    times[kind].append(visit(browser, url, kind, cold))
+                    ready, arrived = visit(browser, url, kind, cold)
+                    times[kind].append(ready)
+                    if arrived is not None:
+                        core.append(arrived)
             p, b = statistics.median(times['page']), statistics.median(times['bare'])
-            print('%-12s %12.1f %12.1f %7.2f   (page %.1f to %.1f, bare %.1f to %.1f)'
+            c = statistics.median(core)
+            print('%-12s %12.1f %12.1f %7.2f   (page %.1f to %.1f, bare %.1f to %.1f;'
+                  ' the core arrived at %.1f ms, %.2f x the bare page)'
                   % (label, p, b, p / b, min(times['page']), max(times['page']),
-                     min(times['bare']), max(times['bare'])))
+                     min(times['bare']), max(times['bare']), c, c / b))
     raw, packed, wasm, wasm_packed, fonts = sizes(site)
     print('site without the fonts: %d bytes (%d gzipped); freijo-core.wasm: %d bytes '
           '(%d gzipped); the fonts: %d bytes' % (raw, packed, wasm, wasm_packed, fonts))

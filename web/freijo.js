@@ -46,11 +46,20 @@ function announce(text) {
   });
 }
 
+// The number core is fetched and compiled while the page is read. The
+// button works from the start: a press before the core has arrived is
+// answered as soon as it arrives, in the order of the presses.
+const coreArrives = loadCore(new URL('freijo-core.wasm', import.meta.url));
 let core = null;
 
 // The calculate command: the four fields read in their order, the result
 // into Edit5; an error leaves Edit5 as it was and is shown in the box.
 function Button1Click() {
+  if (core === null) {
+    // A failure to load is told once, below; the press then does nothing.
+    coreArrives.then(Button1Click, () => {});
+    return;
+  }
   const outcome = core.calculate(Edit1.value, Edit2.value, Edit3.value, Edit4.value, separator);
   if (outcome.error === CalcError.kNone) {
     Edit5.value = outcome.text;
@@ -109,13 +118,15 @@ for (const label of form.querySelectorAll('label')) {
 const first = tabOrder[0];
 if (document.activeElement === first || document.activeElement === document.body) focusControl(first);
 
+Button1.addEventListener('click', Button1Click);
+Button1.disabled = false;
+performance.mark('freijo-interactive');
 try {
-  core = await loadCore(new URL('freijo-core.wasm', import.meta.url));
-  Button1.addEventListener('click', Button1Click);
-  Button1.disabled = false;
+  core = await coreArrives;
   document.documentElement.dataset.ready = 'true';
-  performance.mark('freijo-interactive');
+  performance.mark('freijo-core-arrived');
 } catch (error) {
+  Button1.disabled = true;
   showError(String(error.message ?? error));
 }
 

@@ -13,6 +13,7 @@ SITE is a folder tools/build-web.sh wrote; AXE_JS is axe-core's axe.min.js.
 import json
 import random
 import sys
+import threading
 import unittest
 import urllib.request
 from pathlib import Path
@@ -356,6 +357,35 @@ class BrazilianPage(PageCase, unittest.TestCase):
 class UnitedStatesPage(PageCase, unittest.TestCase):
     language = 'en-US'
     separator = '.'
+
+
+class EarlyPress(unittest.TestCase):
+    # The button works from the start: pressed while the number core is
+    # still on its way, the press is answered as soon as it arrives, with no
+    # error box in between.
+    def test_press_before_the_core_arrives(self):
+        core_sent = threading.Event()
+        with SiteServer(SITE, held={'/freijo-core.wasm': core_sent}) as server, \
+                Browser('pt-BR') as browser:
+            driver = browser.driver
+            try:
+                # Not driver.get: the page's load waits for the held core.
+                driver.execute_script('location.href = arguments[0]', server.url)
+                browser.wait(lambda d: d.execute_script(
+                    'const b = document.getElementById("Button1");'
+                    'return b !== null && !b.disabled'), 'the button enabled')
+                self.assertIsNone(driver.execute_script(
+                    'return document.documentElement.dataset.ready ?? null'),
+                    'the core arrived although it was held')
+                driver.find_element(By.ID, 'Button1').click()
+                self.assertEqual(driver.find_element(By.ID, 'Edit5').get_property('value'),
+                                 CONTROLS['Edit5']['properties']['Text'])
+            finally:
+                core_sent.set()
+            browser.wait(lambda d: d.find_element(By.ID, 'Edit5').get_property('value') ==
+                         '70,77 kgf', 'the result once the core arrived')
+            self.assertFalse(driver.execute_script(
+                'return document.getElementById("ErrorBox").open'))
 
 
 class Offline(unittest.TestCase):

@@ -9,6 +9,7 @@ import functools
 import http.server
 import os
 import shutil
+import sys
 import tempfile
 import threading
 import time
@@ -26,8 +27,12 @@ class _Handler(http.server.SimpleHTTPRequestHandler):
                       '.wasm': 'application/wasm', '.js': 'text/javascript',
                       '.webmanifest': 'application/manifest+json', '.mjs': 'text/javascript'}
     extra_pages = {}
+    held = {}
 
     def do_GET(self):
+        release = self.held.get(self.path)
+        if release is not None:
+            release.wait(WAIT)
         page = self.extra_pages.get(self.path)
         if page is None:
             super().do_GET()
@@ -43,14 +48,25 @@ class _Handler(http.server.SimpleHTTPRequestHandler):
         pass
 
 
+class _QuietServer(http.server.ThreadingHTTPServer):
+    def handle_error(self, request, client_address):
+        # A browser that closes, or drops a download it no longer needs, is
+        # not a fault of the site.
+        if isinstance(sys.exc_info()[1], (BrokenPipeError, ConnectionResetError)):
+            return
+        super().handle_error(request, client_address)
+
+
 class SiteServer:
     """A static server for the site on 127.0.0.1, on a free port, in a thread
-    of this process; `extra_pages` maps a path to a page served as well."""
+    of this process; `extra_pages` maps a path to a page served as well, and
+    `held` a path to a threading.Event: its answer waits until the event is
+    set (at most WAIT seconds), as on a slow network."""
 
-    def __init__(self, site, extra_pages=None):
-        handler = type('Handler', (_Handler,), {'extra_pages': dict(extra_pages or {})})
-        self.httpd = http.server.ThreadingHTTPServer(
-            ('127.0.0.1', 0), functools.partial(handler, directory=str(site)))
+    def __init__(self, site, extra_pages=None, held=None):
+        handler = type('Handler', (_Handler,), {'extra_pages': dict(extra_pages or {}),
+                                                'held': dict(held or {})})
+        self.httpd = _QuietServer(('127.0.0.1', 0), functools.partial(handler, directory=str(site)))
         self.httpd.daemon_threads = True
         self.url = 'http://127.0.0.1:%d/' % self.httpd.server_address[1]
         self.thread = None
