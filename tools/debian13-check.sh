@@ -4,8 +4,10 @@
 # uses, copies the source tree into it and runs there, as root,
 #
 #   tools/test.sh --core     the build, the unit tests, the real-window
-#                            check, the install check and the package
+#                            checks, the install check and the package
 #                            checks (lintian, hardening, manual pages)
+#   autopkgtest              the package's own tests (debian/tests) on the
+#                            package built there, installed in the root
 #   tools/sanitizer-tests.sh --no-valgrind
 #                            the whole test suite under AddressSanitizer,
 #                            LeakSanitizer and UBSan: Qt 6.8's plugins are
@@ -49,6 +51,20 @@ debian_root_copy_tree "$repo"
 
 echo "== Debian 13: tools/test.sh $test_args"
 in_root bash -c "cd /src && tools/test.sh $test_args" || fail "tools/test.sh $test_args on Debian 13"
+lap
+
+# The package tools/test.sh built (build/deb, from the source package with
+# dpkg-buildpackage), tested as Debian tests an installed package: its
+# debian/tests through autopkgtest, the root itself being the testbed (null
+# runner).
+echo "== Debian 13: autopkgtest (null runner) on the package tools/test.sh built"
+in_root bash -c 'cd /src && source tools/packages.sh && freijo_install_packages debian-package' ||
+  fail "autopkgtest does not install"
+in_root bash -c 'cd /src/build/deb && rm -rf /tmp/autopkgtest &&
+  autopkgtest --output-dir /tmp/autopkgtest freijo_*.changes -- null' \
+  >"$rootdir/autopkgtest.log" 2>&1 ||
+  { tail -n 60 "$rootdir/autopkgtest.log" >&2; fail "autopkgtest on Debian 13"; }
+sed -n '/^@@@@@@@@@@@@@@@@@@@@ summary/,$p' "$rootdir/autopkgtest.log" | sed 's/^/   /'
 lap
 
 if [[ -n $test_args ]]; then
