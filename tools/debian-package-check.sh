@@ -95,7 +95,7 @@ echo "== autopkgtest (null runner) on the installed package"
 in_root bash -c "cd /pkg && autopkgtest --output-dir /pkg/autopkgtest \
   $changes -- null" >"$rootdir/autopkgtest.log" 2>&1 ||
   { tail -n 60 "$rootdir/autopkgtest.log" >&2; fail "autopkgtest"; }
-sed -n '/^@@@@@@@@@@@@@@@@@@@@ summary/,$p' "$rootdir/autopkgtest.log" | sed 's/^/   /'
+sed -n '/@@@@@@@@@@@@@@@@@@@@ summary/,$p' "$rootdir/autopkgtest.log" | sed 's/^/   /'
 part_done "autopkgtest"
 
 if [[ -n ${OUT:-} ]]; then

@@ -64,7 +64,7 @@ in_root bash -c 'cd /src/build/deb && rm -rf /tmp/autopkgtest &&
   autopkgtest --output-dir /tmp/autopkgtest freijo_*.changes -- null' \
   >"$rootdir/autopkgtest.log" 2>&1 ||
   { tail -n 60 "$rootdir/autopkgtest.log" >&2; fail "autopkgtest on Debian 13"; }
-sed -n '/^@@@@@@@@@@@@@@@@@@@@ summary/,$p' "$rootdir/autopkgtest.log" | sed 's/^/   /'
+sed -n '/@@@@@@@@@@@@@@@@@@@@ summary/,$p' "$rootdir/autopkgtest.log" | sed 's/^/   /'
 lap
 
 if [[ -n $test_args ]]; then
