@@ -26,7 +26,7 @@
 # and beside it (SCREENSHOT-box.png) with the error box over the window.
 # The test program is looked for in the build tree FREIJO_BINARY comes
 # from (../tests/ui/modal_box_test), or where FREIJO_BOX_TEST names it.
-# Keys and clicks of a user's are tested under X (tools/xcheck.sh). Needs
+# Keys and clicks of a user's are tested under X (tests/e2e/xcheck.py). Needs
 # (Debian 12): weston qt6-wayland imagemagick fontconfig. Every wait is
 # bounded (20 s); any failure exits non-zero.
 set -euo pipefail
