@@ -18,6 +18,7 @@ import os
 import random
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -121,6 +122,9 @@ class Check:
         self.layout = facts
 
     def __enter__(self):
+        # Ended from outside (a time-out of the runner's, Ctrl+C), a check
+        # still stops what it started.
+        signal.signal(signal.SIGTERM, lambda *_: sys.exit(128 + signal.SIGTERM))
         return self
 
     def __exit__(self, *exc):
