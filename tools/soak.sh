@@ -17,7 +17,7 @@
 # 1 MiB); the figures are not a test: the script fails only when the window
 # does not behave or the program does not end with status 0 when closed
 # (a LeakSanitizer build ends otherwise when it finds a leak).
-# Needs what tools/long-input-check.sh needs, and wmctrl.
+# Needs what tests/e2e/long_input_check.py needs, and wmctrl.
 # SOAK_WRAP="heaptrack -o FILE" (say) runs the program under a tool; the
 # window then gets three times the usual wait to appear.
 set -euo pipefail

@@ -400,12 +400,24 @@ class Check:
         path = os.path.join(self.work, 'offer-' + selection)
         with open(path, 'wb') as f:
             f.write(data)
-        self.offers[selection] = subprocess.Popen(
-            ['xclip', '-quiet', '-selection', selection, '-in', path],
-            env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL)
+
+        def start():
+            self.offers[selection] = subprocess.Popen(
+                ['xclip', '-quiet', '-selection', selection, '-in', path],
+                env=self.env, stdin=subprocess.DEVNULL,
+                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+        def serves():
+            # A Ctrl+A sent before, that the program handles only now, takes
+            # the selection back from an offer just made: offered again.
+            served = self.selection_serves(selection, data)
+            if isinstance(served, NotYet) and self.offers[selection].poll() is not None:
+                start()
+                return NotYet(served + '; our offer lost it, offered again')
+            return served
+        start()
         self.wait_for('the %s to serve %d bytes of ours' % (selection, len(data)),
-                      lambda: self.selection_serves(selection, data), limit)
+                      serves, limit)
 
     def selection_taken(self, selection):
         """Our xclip has lost the selection to someone else (it ends
