@@ -11,7 +11,7 @@
 # 1 s); exits 0 when every run was measured, whatever the times (they are
 # figures, not a test). The figure includes xdotool's and the window
 # manager's share, and grows when other work competes for the processor.
-# Needs what tools/long-input-check.sh needs.
+# Needs what tests/e2e/long_input_check.py needs.
 set -euo pipefail
 # One text handling whatever the caller's locale (there may be none).
 export LC_ALL=C.UTF-8

@@ -82,9 +82,9 @@ freijo_packages() {
         printf '%s\n' desktop-file-utils appstream dpkg-dev file binutils \
           gzip man-db groff-base lintian devscripts apt ;;
       window)
-        # The real window under X.
+        # The real window under X, driven by the Python checks in tests/e2e.
         printf '%s\n' xvfb xauth openbox wmctrl xdotool xclip x11-utils \
-          imagemagick procps ;;
+          imagemagick procps python3 ;;
       program-*)
         # The whole program and its tests built for another architecture
         # (program-armhf, program-arm64, ...) against Debian's multiarch

@@ -10,7 +10,7 @@
 #   1. runs the whole test suite (ctest: the number core, the exact model,
 #      the window's tests on Qt's offscreen platform, the session tests);
 #   2. starts the program in a real window under Xvfb with openbox and puts
-#      it through tools/xcheck.sh (the error box for a span of 0, the close
+#      it through tests/e2e/xcheck.py (the error box for a span of 0, the close
 #      with status 0), keeping the screenshots.
 #
 #   tools/program-check.sh ARCH [ROOT] [SCREENSHOT.png]
@@ -92,7 +92,7 @@ in_root bash -c "cd /src && QT_QPA_PLATFORM=offscreen ctest --test-dir $build \
 lap
 
 echo "== the $arch program in a real window under X ($qemu)"
-# xcheck.sh names the box after the executable, so the emulator is started
+# xcheck.py names the box after the executable, so the emulator is started
 # through a script of the program's own name; so is the error box test it
 # runs after the program, and the rule naming it.
 in_root bash -c "mkdir -p /opt/$arch && printf '%s\n' '#!/bin/sh' \
@@ -104,7 +104,7 @@ in_root bash -c "mkdir -p /opt/$arch && printf '%s\n' '#!/bin/sh' \
   chmod 0755 /opt/$arch/freijo /opt/$arch/modal_box_test /opt/$arch/window_rules"
 in_root bash -c "cd /src && X_WAIT=90 X_SHOTS=/src/build/screenshots \
   FREIJO_BOX_TEST=/opt/$arch/modal_box_test FREIJO_WINDOW_RULES=/opt/$arch/window_rules \
-  tools/xcheck.sh /opt/$arch/freijo /src/build/$arch-window.png" ||
+  python3 tests/e2e/xcheck.py /opt/$arch/freijo /src/build/$arch-window.png" ||
   fail "the $arch program in a real window"
 if [[ -n $shot ]]; then
   cp "$rootdir/src/build/$arch-window.png" "$shot"

@@ -8,7 +8,7 @@
 #
 # packaging/screenshot.png is taken without --scale, packaging/screenshot@2x.png
 # with --scale 2 (Qt's device pixel ratio 2, QT_SCALE_FACTOR, on a 2560x1600
-# screen). Needs what tools/xcheck.sh needs. Every step waits for the state
+# screen). Needs what tests/e2e/xcheck.py needs. Every step waits for the state
 # it needs, for at most X_WAIT seconds (20 by default).
 set -euo pipefail
 # One text handling whatever the caller's locale (there may be none).

@@ -49,10 +49,11 @@ cmake --build --preset dev -j"$(nproc)"
 
 stage "the tests: unit tests and the real program's windows (ctest)"
 # CTest's verdict is its exit status; its JUnit report gives the closing
-# line's counts. The window checks start X servers and weston compositors
-# of their own and run one at a time; --core leaves out the long ones (a
-# megabyte pasted into each field, the soak), and the Debian 13 root has no
-# weston or GTK theme, so its window checks are X at 1x and 2x.
+# line's counts. The window checks (Python drivers in tests/e2e) start X
+# servers and weston compositors of their own and run one at a time; --core
+# leaves out the long ones (a megabyte pasted into each field, the soak),
+# and the Debian 13 root has no weston or GTK theme, so its window checks
+# are X at 1x and 2x.
 labels=()
 if [ $core_only = 1 ]; then labels=(-LE long); fi
 rm -f build/dev/ctest-junit.xml

@@ -20,13 +20,10 @@ x_session_top=$(cd "$(dirname -- "${BASH_SOURCE[0]}")/.." && pwd)
 : "${X_WAIT:=20}"
 : "${X_SHOTS:=$x_session_top/build/screenshots}"
 xvfb_pid='' wm_pid=''
-# What the layout decides, read from it: the main window's title (`title`),
-# its stored outer rectangle (layout_outer, "X,Y WxH") and the area its
-# controls take (layout_extent_w x layout_extent_h).
-layout_title='' layout_outer='' layout_extent_w='' layout_extent_h=''
+# What the layout decides, read from it: the main window's title (`title`).
+layout_title=''
 eval "$(python3 "$x_session_top/tests/e2e/layout_facts.py")"
-[[ -n $layout_title && -n $layout_outer && -n $layout_extent_w && -n $layout_extent_h ]] ||
-  { echo "x-session: cannot read the layout's facts" >&2; exit 1; }
+[[ -n $layout_title ]] || { echo "x-session: cannot read the layout's title" >&2; exit 1; }
 # shellcheck disable=SC2034  # read by the sourcing script
 title=$layout_title
 # Where failures are told even while a check's output is being captured.
@@ -88,21 +85,6 @@ keep_screenshot() {
   else
     echo "(the screenshot failed)"
   fi
-}
-
-# wait_for_exit PID DESCRIPTION: waits (at most X_WAIT seconds) for a process
-# of ours to end and sets `status` to its exit status.
-# shellcheck disable=SC2034  # `status` is read by the sourcing script
-wait_for_exit() {
-  local pid=$1 what=$2 deadline=$(($(now_ms) + X_WAIT * 1000))
-  while kill -0 "$pid" 2>/dev/null; do
-    (($(now_ms) < deadline)) || fail "the program still running ${X_WAIT} s after $what"
-    sleep 0.05
-  done
-  set +e
-  wait "$pid"
-  status=$?
-  set -e
 }
 
 # wait_for DESCRIPTION TIMEOUT CHECK [ARG...]
@@ -199,12 +181,6 @@ top_levels_named() {
   done
   return 0
 }
-window_named() {
-  local id
-  id=$(top_levels_named "$1" | head -n 1)
-  [[ -n $id ]] || { echo "no window '$1'"; return 1; }
-  echo "$id"
-}
 no_window_named() {
   local ids
   ids=$(top_levels_named "$1" | tr '\n' ' ')
@@ -222,39 +198,6 @@ has_focus() {
   local focused
   focused=$(xdotool getwindowfocus 2>/dev/null) || { echo "no focus"; return 1; }
   [[ $focused == "$1" ]] || { echo "focus on $focused ('$(xdotool getwindowname "$focused" 2>/dev/null)'), not $1"; return 1; }
-}
-
-# A check for wait_for: the screen's picture is the same as at the check
-# before (a first call never passes). What a screenshot should catch once a
-# window has painted.
-last_screen=''
-screen_still() {
-  local now
-  now=$(import -window root rgb:- 2>/dev/null | md5sum | cut -d' ' -f1)
-  [[ $now == "$last_screen" ]] && return 0
-  last_screen=$now
-  echo "the screen is still changing"
-  return 1
-}
-
-# --- a test program that pauses for pictures --------------------------------
-
-# tests/ui/modal_box_test, given FREIJO_TEST_PAUSE_DIR, stops at named
-# moments: it makes DIR/MOMENT.up and goes on once DIR/MOMENT.done is there.
-
-# The failures a Qt Test program wrote to the log $1.
-test_failures() { grep -E '^(FAIL!|SKIP|QFATAL|   )' "$1" | head -n 12 || true; }
-# test_paused_at PID LOG DIR MOMENT: the test (process PID, writing to LOG)
-# waits at MOMENT.
-test_paused_at() {
-  kill -0 "$1" 2>/dev/null || { echo "the test ended: $(test_failures "$2")"; return 1; }
-  [[ -e $3/$4.up ]] || { echo "the test is not at '$4' yet"; return 1; }
-}
-# test_passed STATUS LOG TEST: the Qt Test function TEST passed, and the
-# program ended with STATUS 0.
-test_passed() {
-  [[ $1 -eq 0 ]] || fail "$(basename -- "$2" .log) failed (status $1): $(test_failures "$2")"
-  grep -q "^PASS   : $3()" "$2" || fail "$3 did not pass: $(test_failures "$2")"
 }
 
 # --- the clipboard and the selection --------------------------------------
@@ -321,8 +264,4 @@ paste_file() {
   xdotool key --clearmodifiers ctrl+a ctrl+v
   wait_for "the field to hold the pasted $(wc -c <"$1") bytes" "${2:-}" \
     focused_holds_file "$1" "${2:-}" >/dev/null
-}
-paste_text() {
-  printf '%s' "$1" >"$work/paste"
-  paste_file "$work/paste"
 }

@@ -81,15 +81,18 @@ def listens(path):
             return False
 
 
-def start_x(state):
-    """Xvfb picks a free display number and names it on a pipe; -noreset
-    keeps the server up while clients come and go."""
+def start_x(state, screen='1280x800'):
+    """Xvfb (a screen of WIDTHxHEIGHT at depth 24) picks a free display
+    number and names it on a pipe; -noreset keeps the server up while
+    clients come and go: by default the server resets whenever its last
+    client leaves, and a client that connects during that reset is
+    dropped."""
     read_end, write_end = os.pipe()
     log = os.path.join(state, 'xvfb.log')
     with open(log, 'wb') as out:
         xvfb = subprocess.Popen(
             ['Xvfb', '-displayfd', str(write_end), '-screen', '0',
-             '1280x800x24', '-dpi', '96', '-nolisten', 'tcp', '-noreset'],
+             screen + 'x24', '-dpi', '96', '-nolisten', 'tcp', '-noreset'],
             stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT,
             pass_fds=(write_end,), start_new_session=True)
     os.close(write_end)

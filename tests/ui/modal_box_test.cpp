@@ -11,8 +11,8 @@
 //
 // Runs on the platform QT_QPA_PLATFORM names and skips, saying why, when Qt
 // cannot reach that window system. With FREIJO_TEST_PAUSE_DIR set, it stops
-// twice for a script that looks at the screen (tools/wayland-check.sh,
-// tools/xcheck.sh): while the box is up, it draws the box's contents
+// twice for a check that looks at the screen (tests/e2e/wayland_check.py,
+// tests/e2e/xcheck.py): while the box is up, it draws the box's contents
 // into DIR/box-content.png, makes DIR/box.up, which holds the box's outer
 // width and height (title bar and border included) and the left and top
 // offset of its contents in it, in device pixels, and goes on once
