@@ -11,6 +11,7 @@
 #include <QGridLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QPixmapCache>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -155,6 +156,15 @@ ErrorBox::ErrorBox(const QString& caption, const QString& text, bool stop_icon,
   if (auto* push = qobject_cast<QPushButton*>(ok_)) push->setDefault(true);
   ok_->setFocus();
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+}
+
+ErrorBox::~ErrorBox() {
+  // The box draws with the window's palette, set on it and so copied for
+  // each of its parts under keys of their own; the style keys the pictures
+  // it caches for buttons and frames by those keys, so every box would
+  // leave a set of them in Qt's pixmap cache, up to the cache's limit of
+  // megabytes. The window's own are drawn again on its next paint.
+  QPixmapCache::clear();
 }
 
 int ErrorBox::MinimumLayoutWidth() {

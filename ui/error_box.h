@@ -22,6 +22,9 @@ class ErrorBox : public QDialog {
   ErrorBox(const QString& caption, const QString& text, bool stop_icon,
            QWidget* owner);
 
+  // Leaves nothing of its drawing behind (see the definition).
+  ~ErrorBox() override;
+
   // The message, whole, however it is put before the user.
   const QString& Text() const { return text_; }
   QAbstractButton* OkButton() const { return ok_; }
