@@ -16,11 +16,14 @@ const errorText = control('ErrorText');
 const status = control('Status');
 
 // The separator comes from the reader's first language, and is taken again
-// whenever the browser's languages change.
+// whenever the browser's languages change. It is looked up when first
+// needed, or once the page is ready, whichever comes first: the first use
+// of the browser's number formats costs more than the rest of the start.
 const firstLanguage = () => navigator.languages?.[0] ?? navigator.language;
-let separator = decimalSeparatorOf(firstLanguage());
+let separator = null;
+const currentSeparator = () => (separator ??= decimalSeparatorOf(firstLanguage()));
 window.addEventListener('languagechange', () => {
-  separator = decimalSeparatorOf(firstLanguage());
+  separator = null;
 });
 
 let focusBeforeBox = null;
@@ -60,7 +63,7 @@ function Button1Click() {
     coreArrives.then(Button1Click, () => {});
     return;
   }
-  const outcome = core.calculate(Edit1.value, Edit2.value, Edit3.value, Edit4.value, separator);
+  const outcome = core.calculate(Edit1.value, Edit2.value, Edit3.value, Edit4.value, currentSeparator());
   if (outcome.error === CalcError.kNone) {
     Edit5.value = outcome.text;
     announce(outcome.text);
@@ -121,6 +124,7 @@ if (document.activeElement === first || document.activeElement === document.body
 Button1.addEventListener('click', Button1Click);
 Button1.disabled = false;
 performance.mark('freijo-interactive');
+setTimeout(currentSeparator);
 try {
   core = await coreArrives;
   document.documentElement.dataset.ready = 'true';
