@@ -17,8 +17,9 @@ const status = control('Status');
 
 // The separator comes from the reader's first language, and is taken again
 // whenever the browser's languages change. It is looked up when first
-// needed, or once the page is ready, whichever comes first: the first use
-// of the browser's number formats costs more than the rest of the start.
+// needed, or once the number core has arrived, whichever comes first: the
+// first use of the browser's number formats costs more than the rest of
+// the start.
 const firstLanguage = () => navigator.languages?.[0] ?? navigator.language;
 let separator = null;
 const currentSeparator = () => (separator ??= decimalSeparatorOf(firstLanguage()));
@@ -124,11 +125,11 @@ if (document.activeElement === first || document.activeElement === document.body
 Button1.addEventListener('click', Button1Click);
 Button1.disabled = false;
 performance.mark('freijo-interactive');
-setTimeout(currentSeparator);
 try {
   core = await coreArrives;
-  document.documentElement.dataset.ready = 'true';
   performance.mark('freijo-core-arrived');
+  currentSeparator();
+  document.documentElement.dataset.ready = 'true';
 } catch (error) {
   Button1.disabled = true;
   showError(String(error.message ?? error));
