@@ -7,16 +7,19 @@
 //   node core_driver.mjs SITE SEPARATOR
 import { readFileSync } from 'node:fs';
 import { createInterface } from 'node:readline';
-import { join, resolve } from 'node:path';
-import { pathToFileURL } from 'node:url';
+import { join } from 'node:path';
 
 const [site, separator] = process.argv.slice(2);
 if (!site || !separator) {
   console.error('usage: node core_driver.mjs SITE SEPARATOR');
   process.exit(2);
 }
+// The site's own file, as a browser gets it: imported from its text, so
+// that Node.js takes it as the ES module it is whatever its version (the
+// site has no package.json to say so, and Debian 12's Node.js 18 would
+// read a .js file as CommonJS).
 const { loadCore, errorClassName } = await import(
-  pathToFileURL(resolve(site, 'freijo-core.js')).href);
+  `data:text/javascript,${encodeURIComponent(readFileSync(join(site, 'freijo-core.js'), 'utf8'))}`);
 const core = await loadCore(readFileSync(join(site, 'freijo-core.wasm')));
 
 const out = [];
