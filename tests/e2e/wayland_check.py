@@ -108,11 +108,7 @@ def main(argv):
     with Check('wayland-check', prefix='') as c:
         if not os.access(binary, os.X_OK):
             c.fail('no executable at %s' % binary)
-        box_test = os.environ.get('FREIJO_BOX_TEST') or os.path.join(
-            os.path.dirname(binary), '..', 'tests', 'ui', 'modal_box_test')
-        if not os.access(box_test, os.X_OK):
-            c.fail('no modal_box_test at %s (build the tree\'s tests, or name '
-                   'it in FREIJO_BOX_TEST)' % box_test)
+        box_test = c.box_test_for(binary)
         c.require_tools(['weston', 'weston-screenshooter', 'convert', 'compare',
                          'identify'], 'weston imagemagick')
         plugin = 'qt6/plugins/platforms/libqwayland-generic.so'

@@ -168,6 +168,16 @@ class Check:
             if not have_tool(name):
                 self.fail('%s is missing (apt-get install %s)' % (name, packages))
 
+    def box_test_for(self, binary):
+        """The error box test of the build tree `binary` comes from
+        (../tests/ui/modal_box_test), or the one FREIJO_BOX_TEST names."""
+        box_test = os.environ.get('FREIJO_BOX_TEST') or os.path.join(
+            os.path.dirname(binary), '..', 'tests', 'ui', 'modal_box_test')
+        if not os.access(box_test, os.X_OK):
+            self.fail('no modal_box_test at %s (build the tree\'s tests, or '
+                      'name it in FREIJO_BOX_TEST)' % box_test)
+        return box_test
+
     def box_title_for(self, executable, beside=None):
         """The error box's caption for `executable`, as the program makes
         it: asked of the build tree's window_rules (tests/e2e, beside the
