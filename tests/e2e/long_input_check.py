@@ -38,8 +38,7 @@ def main(argv):
         return 2
     binary = argv[0]
     with Check('long-input-check') as c:
-        if not os.access(binary, os.X_OK):
-            c.fail('no executable at %s' % binary)
+        c.require_executable(binary)
         c.require_tools(['Xvfb', 'openbox', 'xdotool', 'xclip', 'xprop',
                          'import'],
                         'xvfb openbox xdotool xclip x11-utils imagemagick')

@@ -25,6 +25,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import display  # noqa: E402
 import layout_facts  # noqa: E402
+from xsession import pt_br_available, stop_process  # noqa: E402
 
 # The tools' text handling: xdotool matches the title's "ó" only in a UTF-8
 # locale.
@@ -84,20 +85,8 @@ def wait_exit(app, what, log):
              % (display.WAIT, what, display.log_tail(log)))
 
 
-def stop_process(process):
-    if process and process.poll() is None:
-        process.terminate()
-        try:
-            process.wait(timeout=5)
-        except subprocess.TimeoutExpired:
-            process.kill()
-            process.wait()
-
-
 def pt_br_locale():
-    names = subprocess.run(['locale', '-a'], capture_output=True,
-                           text=True).stdout.lower().split()
-    return {'LC_ALL': 'pt_BR.UTF-8'} if 'pt_br.utf8' in names else {}
+    return {'LC_ALL': 'pt_BR.UTF-8'} if pt_br_available() else {}
 
 
 def program_env(x_env, extra):

@@ -45,8 +45,7 @@ def main(argv):
     boxes = int(os.environ.get('SOAK_BOXES') or (2000 if long_run else 200))
 
     with Check('soak') as c:
-        if not os.access(binary, os.X_OK):
-            c.fail('no executable at %s' % binary)
+        c.require_executable(binary)
         c.require_tools(['Xvfb', 'openbox', 'wmctrl', 'xdotool', 'xclip',
                          'xprop'],
                         'xvfb openbox wmctrl xdotool xclip x11-utils')

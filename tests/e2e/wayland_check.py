@@ -106,8 +106,7 @@ def box_parents(log, box_title):
 def main(argv):
     scale, binary, shot = parse(argv)
     with Check('wayland-check', prefix='') as c:
-        if not os.access(binary, os.X_OK):
-            c.fail('no executable at %s' % binary)
+        c.require_executable(binary)
         box_test = c.box_test_for(binary)
         c.require_tools(['weston', 'weston-screenshooter', 'convert', 'compare',
                          'identify'], 'weston imagemagick')

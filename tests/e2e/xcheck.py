@@ -70,8 +70,7 @@ def window_ids(xprop_output):
 def main(argv):
     scale, theme, binary, shot = parse(argv)
     with Check('xcheck') as c:
-        if not os.access(binary, os.X_OK):
-            c.fail('no executable at %s' % binary)
+        c.require_executable(binary)
         box_test = c.box_test_for(binary)
         c.require_tools(['Xvfb', 'openbox', 'wmctrl', 'xdotool', 'xclip',
                          'xprop', 'xwininfo', 'fc-match', 'import'],

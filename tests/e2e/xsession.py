@@ -163,6 +163,10 @@ class Check:
     def out(self, *args, **kwargs):
         return self.tool(*args, **kwargs).stdout.decode('utf-8', 'replace')
 
+    def require_executable(self, path):
+        if not os.access(path, os.X_OK):
+            self.fail('no executable at %s' % path)
+
     def require_tools(self, tools, packages):
         for name in tools:
             if not have_tool(name):
