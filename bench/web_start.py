@@ -6,17 +6,18 @@ site is.
     bench/web_start.py SITE [RUNS]
 
 The page is ready when its fields hold their texts and the button is
-enabled: the moment the page's module marks ("freijo-interactive", from the
-start of the navigation). The number core may still be on its way then; a
-press before it arrives is answered when it does, and the moment it has
-arrived ("freijo-core-arrived") is printed beside. The bare
-page is ready when its one input is parsed and the document is loaded
-(DOMContentLoaded has ended). Both are served by the same local server and
-visited in turn, RUNS times each (default 15):
+enabled: the moment the page marks ("freijo-interactive", from the start of
+the navigation), right after the button is parsed. The page's module and its
+number core may still be on their way then; a press before they arrive is
+answered when they have, and the moment the core has arrived
+("freijo-core-arrived") is printed beside. The bare page is ready when its
+one input is parsed and the document is loaded (DOMContentLoaded has
+ended). Both are served by the same local server and visited in turn, RUNS
+times each (default 15):
   first visit  every cache and the service worker cleared before each visit;
   again        a repeat visit, the site kept by its service worker.
-Prints the medians and their ratio (the goal is at most 1.5), and the
-site's size without the fonts, the WebAssembly module's, and both as gzip
+Prints the medians and their ratio (the goal is at most 1.5), the same for
+the first contentful paint of each page, and the site's size without the fonts, the WebAssembly module's, and both as gzip
 would send them. Figures only: nothing here passes or fails.
 """
 import gzip
@@ -42,6 +43,11 @@ READY = {
 
 CORE = 'return performance.getEntriesByName("freijo-core-arrived")[0]?.startTime ?? null'
 
+# The first paint with content: when the page can be seen, for a reading
+# beside the readiness (a button that works is pressed once it is seen).
+PAINT = ('return performance.getEntriesByName("first-contentful-paint")[0]?.startTime'
+         ' ?? null')
+
 
 def visit(browser, url, kind, cold):
     driver = browser.driver
@@ -53,9 +59,10 @@ def visit(browser, url, kind, cold):
         driver.execute_cdp_cmd('Network.clearBrowserCache', {})
     driver.get(url)
     ready = browser.wait(lambda d: d.execute_script(READY[kind]), 'the %s to be ready' % kind)
+    paint = browser.wait(lambda d: d.execute_script(PAINT), 'the %s to be painted' % kind)
     if kind == 'bare':
-        return ready, None
-    return ready, browser.wait(lambda d: d.execute_script(CORE), 'the core to arrive')
+        return ready, paint, None
+    return ready, paint, browser.wait(lambda d: d.execute_script(CORE), 'the core to arrive')
 
 
 def sizes(site):
@@ -82,6 +89,7 @@ def main():
         print('%-12s %12s %12s %7s' % ('', 'page (ms)', 'bare (ms)', 'ratio'))
         for label, cold in (('first visit', True), ('again', False)):
             times = {'page': [], 'bare': []}
+            paints = {'page': [], 'bare': []}
             core = []
             if not cold:
                 # The service worker in control before the repeat visits.
@@ -90,8 +98,9 @@ def main():
                     'return navigator.serviceWorker.controller !== null'), 'the service worker')
             for _ in range(runs):
                 for kind, url in (('page', page), ('bare', bare)):
-                    ready, arrived = visit(browser, url, kind, cold)
+                    ready, paint, arrived = visit(browser, url, kind, cold)
                     times[kind].append(ready)
+                    paints[kind].append(paint)
                     if arrived is not None:
                         core.append(arrived)
             p, b = statistics.median(times['page']), statistics.median(times['bare'])
@@ -100,6 +109,9 @@ def main():
                   ' the core arrived at %.1f ms, %.2f x the bare page)'
                   % (label, p, b, p / b, min(times['page']), max(times['page']),
                      min(times['bare']), max(times['bare']), c, c / b))
+            fp, fb = statistics.median(paints['page']), statistics.median(paints['bare'])
+            print('%-12s %12.1f %12.1f %7.2f   (first contentful paint)'
+                  % ('', fp, fb, fp / fb))
     raw, packed, wasm, wasm_packed, fonts = sizes(site)
     print('site without the fonts: %d bytes (%d gzipped); freijo-core.wasm: %d bytes '
           '(%d gzipped); the fonts: %d bytes' % (raw, packed, wasm, wasm_packed, fonts))

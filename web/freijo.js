@@ -52,7 +52,8 @@ function announce(text) {
 
 // The number core is fetched and compiled while the page is read. The
 // button works from the start: a press before the core has arrived is
-// answered as soon as it arrives, in the order of the presses.
+// answered as soon as it arrives, in the order of the presses (and so are
+// those the page kept before this module ran).
 const coreArrives = loadCore(new URL('freijo-core.wasm', import.meta.url));
 let core = null;
 
@@ -122,9 +123,15 @@ for (const label of form.querySelectorAll('label')) {
 const first = tabOrder[0];
 if (document.activeElement === first || document.activeElement === document.body) focusControl(first);
 
+// The page enabled the button as soon as it was parsed and kept the presses
+// made before this module ran: from here on the module answers them.
+const early = window.freijoEarlyPresses ?? { presses: [] };
+early.taken = true;
 Button1.addEventListener('click', Button1Click);
 Button1.disabled = false;
-performance.mark('freijo-interactive');
+for (const id of early.presses) {
+  if (id === Button1.id) Button1Click();
+}
 try {
   core = await coreArrives;
   performance.mark('freijo-core-arrived');

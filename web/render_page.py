@@ -253,9 +253,14 @@ def render(layout):
             body.append('<input %s>' % ' '.join(attributes))
         elif kind == 'TButton':
             styles.append((selector, box_rules(p) + font_rules(p['Font'])))
-            # Disabled until the number core is ready.
+            # Disabled without scripts. The script right after it enables it
+            # as soon as it is parsed and keeps the presses that come before
+            # the page's module has run, which answers them in their order:
+            # the page is usable before its modules and its number core
+            # have arrived.
             body.append('<button id="%s" type="button" class="TButton" disabled>%s</button>'
                         % (name, html.escape(p['Caption'])))
+            body.append(EARLY_PRESSES)
         elif kind == 'TImage':
             if p.get('Picture') not in PICTURES:
                 raise LayoutError('no picture is served for %r' % p.get('Picture'))
@@ -289,6 +294,12 @@ def render(layout):
         controls='\n'.join('  ' + line for line in body),
         box_caption=html.escape(APPLICATION_TITLE))
 
+
+EARLY_PRESSES = ('<script>{ const button = document.currentScript.previousElementSibling;'
+                 ' const early = (window.freijoEarlyPresses ??= { taken: false, presses: [] });'
+                 ' button.addEventListener("click", () => {'
+                 ' if (!early.taken) early.presses.push(button.id); });'
+                 ' button.disabled = false; performance.mark("freijo-interactive"); }</script>')
 
 PAGE = '''<!DOCTYPE html>
 <html lang="{lang}">

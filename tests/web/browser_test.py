@@ -360,30 +360,36 @@ class UnitedStatesPage(PageCase, unittest.TestCase):
 
 
 class EarlyPress(unittest.TestCase):
-    # The button works from the start: pressed while the number core is
-    # still on its way, the press is answered as soon as it arrives, with no
-    # error box in between.
-    def test_press_before_the_core_arrives(self):
-        core_sent = threading.Event()
-        with SiteServer(SITE, held={'/freijo-core.wasm': core_sent}) as server, \
-                Browser('pt-BR') as browser:
+    # The button works from the moment it is on the page: pressed while the
+    # page's module or its number core is still on its way, the press is
+    # answered as soon as both have arrived, with no error box in between.
+    def test_press_before_the_module_or_the_core_arrives(self):
+        for held in ('/freijo.js', '/freijo-core.wasm'):
+            with self.subTest(held=held):
+                self.press_while_held(held)
+
+    def press_while_held(self, held):
+        sent = threading.Event()
+        # The driver must not wait for the page's load, which waits for what
+        # is held.
+        with SiteServer(SITE, held={held: sent}) as server, \
+                Browser('pt-BR', page_load='none') as browser:
             driver = browser.driver
             try:
-                # Not driver.get: the page's load waits for the held core.
-                driver.execute_script('location.href = arguments[0]', server.url)
+                driver.get(server.url)
                 browser.wait(lambda d: d.execute_script(
                     'const b = document.getElementById("Button1");'
                     'return b !== null && !b.disabled'), 'the button enabled')
                 self.assertIsNone(driver.execute_script(
                     'return document.documentElement.dataset.ready ?? null'),
-                    'the core arrived although it was held')
+                    '%s arrived although it was held' % held)
                 driver.find_element(By.ID, 'Button1').click()
                 self.assertEqual(driver.find_element(By.ID, 'Edit5').get_property('value'),
                                  CONTROLS['Edit5']['properties']['Text'])
             finally:
-                core_sent.set()
+                sent.set()
             browser.wait(lambda d: d.find_element(By.ID, 'Edit5').get_property('value') ==
-                         '70,77 kgf', 'the result once the core arrived')
+                         '70,77 kgf', 'the result once %s arrived' % held)
             self.assertFalse(driver.execute_script(
                 'return document.getElementById("ErrorBox").open'))
 

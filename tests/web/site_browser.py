@@ -89,9 +89,11 @@ class SiteServer:
 
 
 class Browser:
-    """Headless Chromium in a fresh profile whose languages are `language`."""
+    """Headless Chromium in a fresh profile whose languages are `language`.
+    With page_load 'none' the driver's commands do not wait for a page to
+    load, for a look at a page still loading."""
 
-    def __init__(self, language, width=900, height=800):
+    def __init__(self, language, width=900, height=800, page_load='normal'):
         self.profile = tempfile.mkdtemp(prefix='freijo-chromium.')
         options = webdriver.ChromeOptions()
         options.binary_location = shutil.which('chromium') or '/usr/bin/chromium'
@@ -103,6 +105,7 @@ class Browser:
                          '--lang=' + language, '--window-size=%d,%d' % (width, height)):
             options.add_argument(argument)
         options.add_experimental_option('prefs', {'intl.accept_languages': language})
+        options.page_load_strategy = page_load
         service = Service(shutil.which('chromedriver') or '/usr/bin/chromedriver')
         self.driver = webdriver.Chrome(service=service, options=options)
         self.driver.set_script_timeout(WAIT)
