@@ -4,8 +4,8 @@
 #include <QFile>
 #include <QIcon>
 #include <QImage>
-#include <QImageReader>
 #include <QPixmap>
+#include <QResource>
 #include <QScreen>
 
 #include <unistd.h>
@@ -35,19 +35,25 @@ QByteArray ExecutablePath() {
   }
 }
 
-// The same 16-colour picture as the .ico, read as PNG: the ICO reader would
-// load two more image plugins at every start for nothing. The one drawn at
-// twice the size serves screens with more than one device pixel per pixel.
-// Read as PNG by name: an icon given files guesses their format from their
-// contents, which loads and asks every image plugin Qt has.
+// The same 16-colour picture as the .ico, and the one drawn at twice the
+// size for screens with more than one device pixel per pixel. Both are
+// carried as raw pixels (red, green, blue, alpha; the side follows from the
+// length), so no image plugin or decoder is loaded for them.
 QIcon MainIcon() {
   QIcon icon;
-  for (const QString& file : {QStringLiteral(":/MAINICON.png"),
-                              QStringLiteral(":/MAINICON@2x.png")}) {
-    QImageReader reader(file, "png");
-    reader.setAutoDetectImageFormat(false);
-    const QImage image = reader.read();
-    if (!image.isNull()) icon.addPixmap(QPixmap::fromImage(image));
+  for (const QString& file : {QStringLiteral(":/MAINICON.rgba"),
+                              QStringLiteral(":/MAINICON@2x.rgba")}) {
+    const QResource resource(file);
+    const qint64 length = resource.size();
+    int side = 0;
+    while (qint64{side + 1} * (side + 1) * 4 <= length) ++side;
+    if (side == 0 || qint64{side} * side * 4 != length ||
+        resource.compressionAlgorithm() != QResource::NoCompression)
+      continue;
+    // The image only borrows the resource's bytes; the pixmap is a copy.
+    const QImage image(resource.data(), side, side, side * 4,
+                       QImage::Format_RGBA8888);
+    icon.addPixmap(QPixmap::fromImage(image));
   }
   return icon;
 }

@@ -2,9 +2,9 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QScreen>
 #include <QScrollArea>
-#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -12,9 +12,46 @@
 #include "ui/tscroll_box.h"
 
 TForm::TForm(QObject* /*owner*/) : QWidget(nullptr) {
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
+  client_ = new QWidget(this);
+  client_->setObjectName(QStringLiteral("ClientArea"));
+  client_->setAutoFillBackground(true);
+
+  // A control that gets the focus outside the visible part is scrolled in,
+  // the whole of it.
+  connect(qApp, &QApplication::focusChanged, this,
+          [this](QWidget*, QWidget* now) {
+            if (scroll_ && now && client_->isAncestorOf(now))
+              scroll_->ShowControl(now);
+          });
+}
+
+TForm::~TForm() = default;
+
+QScrollArea* TForm::ScrollBox() const { return scroll_; }
+
+void TForm::FitClientArea() {
+  if (scroll_) {
+    scroll_->setGeometry(rect());
+    return;
+  }
+  // While the window holds what the controls occupy, the client area is
+  // the window's; the scrolling view is made the first time it does not
+  // (most windows never need it, and it costs as much memory as the edit
+  // boxes).
+  const QSize least = client_->minimumSize();
+  if (width() >= least.width() && height() >= least.height()) {
+    client_->setGeometry(rect());
+    return;
+  }
+  // Moving the client area into the view takes the focus from the control
+  // that has it, and an edit box its selection: both are given back.
+  QWidget* focus = QApplication::focusWidget();
+  if (focus && !client_->isAncestorOf(focus)) focus = nullptr;
+  auto* edit = qobject_cast<QLineEdit*>(focus);
+  const int selection_start = edit ? edit->selectionStart() : -1;
+  const int selection_length = edit ? int(edit->selectedText().size()) : 0;
+  const int cursor = edit ? edit->cursorPosition() : 0;
+
   scroll_ = new TScrollBox(this);
   scroll_->setObjectName(QStringLiteral("ScrollBox"));
   scroll_->setFrameShape(QFrame::NoFrame);
@@ -23,23 +60,24 @@ TForm::TForm(QObject* /*owner*/) : QWidget(nullptr) {
   // The client area grows with the window and never shrinks below what the
   // controls occupy: below that, scroll bars.
   scroll_->setWidgetResizable(true);
-  client_ = new QWidget;
-  client_->setObjectName(QStringLiteral("ClientArea"));
-  client_->setAutoFillBackground(true);
   scroll_->setWidget(client_);
-  layout->addWidget(scroll_);
+  scroll_->setGeometry(rect());
+  scroll_->show();
 
-  // A control that gets the focus outside the visible part is scrolled in,
-  // the whole of it.
-  connect(qApp, &QApplication::focusChanged, this,
-          [this](QWidget*, QWidget* now) {
-            if (now && client_->isAncestorOf(now)) scroll_->ShowControl(now);
-          });
+  if (focus) {
+    focus->setFocus(Qt::OtherFocusReason);
+    if (edit && selection_start >= 0) {
+      // The cursor stays at the end of the selection it was at.
+      if (cursor == selection_start)
+        edit->setSelection(selection_start + selection_length,
+                           -selection_length);
+      else
+        edit->setSelection(selection_start, selection_length);
+    } else if (edit) {
+      edit->setCursorPosition(cursor);
+    }
+  }
 }
-
-TForm::~TForm() = default;
-
-QScrollArea* TForm::ScrollBox() const { return scroll_; }
 
 // The frame around the stored outer size: a 4-pixel sizing border on each
 // side and a 19-pixel title bar, which leave a 635 x 326 client area for
@@ -95,7 +133,12 @@ bool TForm::event(QEvent* event) {
     case QEvent::Show:
     case QEvent::Move:
     case QEvent::Resize:
+      if (event->type() != QEvent::Move) FitClientArea();
       if (fitting_outer_size_ && isVisible()) FitOuterSize();
+      break;
+    case QEvent::LayoutRequest:
+      // What the controls occupy may have changed.
+      FitClientArea();
       break;
     default:
       break;

@@ -50,7 +50,9 @@ class TForm : public QWidget {
   // stored TextHeight is what it was on the screen the layout was made on.
   int ScreenTextHeight() const;
 
-  // The client area the controls live on, inside the scrolling view.
+  // The client area the controls live on: the window's whole client area,
+  // or inside a scrolling view once the window has been smaller than what
+  // the controls occupy. ScrollBox() is that view, null until then.
   QWidget* ClientArea() const { return client_; }
   QScrollArea* ScrollBox() const;
 
@@ -68,6 +70,7 @@ class TForm : public QWidget {
  private:
   void PlaceWindow();
   void FitOuterSize();
+  void FitClientArea();
 
   static const QSize kLayoutFrame;
 

@@ -69,6 +69,11 @@ int iconIndex(int x, int y);
 // Indexed PNG images of the icon: `scale` 1 gives 32 x 32, 8 gives 256 x 256.
 QImage iconImage(int scale);
 QByteArray encodePng(const QImage& image);
+// The same pixels as the program carries them, so that showing its window
+// decodes no image format: red, green, blue and alpha bytes (not
+// premultiplied) of each pixel, rows from the top, nothing else; the icon is
+// square, so its side follows from the length.
+QByteArray encodeRawRgba(const QImage& image);
 // The icon drawn at 64 x 64 for screens with two device pixels to a pixel:
 // the same skyline, its outlines a device pixel thin where they edge a
 // building, the spire one device pixel wide.

@@ -162,4 +162,14 @@ QByteArray encodePng(const QImage& image) {
   return bytes;
 }
 
+QByteArray encodeRawRgba(const QImage& image) {
+  const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
+  QByteArray bytes;
+  bytes.reserve(rgba.width() * rgba.height() * 4);
+  for (int y = 0; y < rgba.height(); ++y)
+    bytes.append(reinterpret_cast<const char*>(rgba.constScanLine(y)),
+                 rgba.width() * 4);
+  return bytes;
+}
+
 }  // namespace drawing

@@ -2,7 +2,8 @@
 // them into the resources folder, or with --check verifies that the files
 // there show exactly what it draws: the same pixels once decoded. The
 // encoded bytes are not compared, since they follow the encoder's version
-// (Huffman tables, zlib's choices) while the picture does not.
+// (Huffman tables, zlib's choices) while the picture does not; raw pixels
+// are compared byte for byte.
 //
 //   draw_resources RESOURCES_DIR
 //   draw_resources --check RESOURCES_DIR
@@ -25,6 +26,8 @@ struct Output {
   QByteArray bytes;
   // Verifies the encoded bytes; empty when they are right.
   std::function<QString(const QByteArray&)> check;
+  // Compares the committed file with the fresh bytes; empty when alike.
+  std::function<QString(const QByteArray&, const QByteArray&)> compare;
 };
 
 QString checkIconPng(const QByteArray& png, const QImage& icon) {
@@ -97,24 +100,67 @@ QString checkRig2x(const QByteArray& png) {
   return {};
 }
 
+// The raw icon: exactly the icon's pixels, its side from its length.
+QString checkIconRaw(const QByteArray& raw, const QImage& icon) {
+  const qsizetype pixels = raw.size() / 4;
+  const int side = icon.width();
+  if (icon.height() != side || raw.size() % 4 != 0 || pixels != side * side)
+    return QString("is %1 bytes, not %2 x %2 pixels of 4 bytes")
+        .arg(raw.size())
+        .arg(side);
+  const QImage want = icon.convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) {
+      const auto* p =
+          reinterpret_cast<const uchar*>(raw.constData()) + 4 * (y * side + x);
+      const QRgb w = want.pixel(x, y);
+      if (qRgba(p[0], p[1], p[2], p[3]) != w)
+        return QString("pixel %1,%2 differs from the icon").arg(x).arg(y);
+    }
+  return {};
+}
+
+QString compareBytes(const QByteArray& committed, const QByteArray& fresh) {
+  if (committed == fresh) return {};
+  qsizetype at = 0;
+  while (at < committed.size() && at < fresh.size() &&
+         committed[at] == fresh[at])
+    ++at;
+  return QString("differs from a fresh drawing from byte %1 on").arg(at);
+}
+
 std::vector<Output> drawAll() {
   std::vector<Output> out;
   out.push_back({"rig.jpg", drawing::encodeRigJpeg(drawing::drawRig()),
-                 drawing::checkRigJpeg});
+                 drawing::checkRigJpeg, compareDecoded});
   out.push_back({"mainicon.png", drawing::encodePng(drawing::iconImage(1)),
                  [](const QByteArray& b) {
                    return checkIconPng(b, drawing::iconImage(1));
-                 }});
+                 },
+                 compareDecoded});
   out.push_back({"mainicon@2x.png", drawing::encodePng(drawing::iconImage2x()),
                  [](const QByteArray& b) {
                    return checkIconPng(b, drawing::iconImage2x());
-                 }});
+                 },
+                 compareDecoded});
   out.push_back({"freijo-256.png", drawing::encodePng(drawing::iconImage(8)),
                  [](const QByteArray& b) {
                    return checkIconPng(b, drawing::iconImage(8));
-                 }});
-  out.push_back(
-      {"rig@2x.png", drawing::encodePng(drawing::drawRig(2)), checkRig2x});
+                 },
+                 compareDecoded});
+  out.push_back({"rig@2x.png", drawing::encodePng(drawing::drawRig(2)),
+                 checkRig2x, compareDecoded});
+  out.push_back({"mainicon.rgba", drawing::encodeRawRgba(drawing::iconImage(1)),
+                 [](const QByteArray& b) {
+                   return checkIconRaw(b, drawing::iconImage(1));
+                 },
+                 compareBytes});
+  out.push_back({"mainicon@2x.rgba",
+                 drawing::encodeRawRgba(drawing::iconImage2x()),
+                 [](const QByteArray& b) {
+                   return checkIconRaw(b, drawing::iconImage2x());
+                 },
+                 compareBytes});
   return out;
 }
 
@@ -167,8 +213,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "draw_resources: cannot read %s\n",
                      qPrintable(path));
         ++failures;
-      } else if (const QString difference =
-                     compareDecoded(file.readAll(), o.bytes);
+      } else if (const QString difference = o.compare(file.readAll(), o.bytes);
                  !difference.isEmpty()) {
         std::fprintf(stderr, "draw_resources: %s %s\n", qPrintable(path),
                      qPrintable(difference));

@@ -292,8 +292,25 @@ class MainWindowTest : public QObject {
                                                     Qt::FindDirectChildrenOnly);
     QCOMPARE(controls.size(), 21);
     for (QWidget* control : controls) before.append(control->geometry());
+    // No scrolling view while the window holds what the controls occupy.
+    QCOMPARE(form_->ScrollBox(), nullptr);
+    QCOMPARE(form_->ClientArea()->parentWidget(), form_.get());
+    // Made when the window gets narrower, the view leaves the focused edit
+    // box its focus, its selection and its cursor.
+    form_->Edit2->setFocus(Qt::OtherFocusReason);
+    QTRY_COMPARE(FocusName(), QStringLiteral("Edit2"));
+    form_->Edit2->setSelection(3, -2);
+    form_->resize(400, form_->height());
+    QTRY_VERIFY(form_->ScrollBox() != nullptr);
     QScrollArea* scroll = form_->ScrollBox();
-    QVERIFY(!scroll->horizontalScrollBar()->isVisible());
+    QTRY_VERIFY(scroll->horizontalScrollBar()->isVisible());
+    QCOMPARE(FocusName(), QStringLiteral("Edit2"));
+    QCOMPARE(form_->Edit2->selectionStart(), 1);
+    QCOMPARE(form_->Edit2->selectedText(), form_->Edit2->text().mid(1, 2));
+    QCOMPARE(form_->Edit2->cursorPosition(), 1);
+    // Wider again, the view stays and its scroll bars go.
+    form_->resize(700, 400);
+    QTRY_VERIFY(!scroll->horizontalScrollBar()->isVisible());
     QVERIFY(!scroll->verticalScrollBar()->isVisible());
     form_->resize(400, form_->height());
     QTRY_VERIFY(scroll->horizontalScrollBar()->isVisible());
@@ -335,6 +352,7 @@ class MainWindowTest : public QObject {
     QFETCH(QString, to);
     QFETCH(QPoint, scrolledTo);
     form_->resize(180, 90);
+    QTRY_VERIFY(form_->ScrollBox() != nullptr);
     QScrollArea* scroll = form_->ScrollBox();
     QTRY_VERIFY(scroll->verticalScrollBar()->isVisible());
     Control(*form_, from)->setFocus(Qt::OtherFocusReason);
@@ -375,6 +393,7 @@ class MainWindowTest : public QObject {
     QFETCH(QString, name);
     QFETCH(int, key);
     form_->resize(300, 150);
+    QTRY_VERIFY(form_->ScrollBox() != nullptr);
     QScrollArea* scroll = form_->ScrollBox();
     QTRY_VERIFY(scroll->verticalScrollBar()->isVisible());
     QWidget* control = Control(*form_, name);
@@ -562,6 +581,7 @@ class MainWindowTest : public QObject {
     scaled->show();
     QVERIFY(QTest::qWaitForWindowExposed(scaled.get()));
     QCOMPARE(scaled->frameGeometry().size(), QSize(643, 353));
+    QTRY_VERIFY(scaled->ScrollBox() != nullptr);
     QTRY_VERIFY(scaled->ScrollBox()->horizontalScrollBar()->isVisible());
     QVERIFY(scaled->ScrollBox()->verticalScrollBar()->isVisible());
   }
