@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QLabel>
 #include <QScopeGuard>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <cmath>
@@ -140,6 +142,7 @@ class ThemeContrastTest : public QObject {
   QPalette light_;
   QImage light_window_;
   QImage light_box_;
+  QImage light_scrolled_;
 
   // Each text of the window with the area it is drawn in: a label's whole
   // rectangle, a field's or the button's inside its frame.
@@ -246,16 +249,27 @@ class ThemeContrastTest : public QObject {
     }
     box.close();
 
+    // The scrolling view is made only when the window gets smaller than its
+    // controls; it and its scroll bars take the designed palette all the
+    // same.
+    form->resize(300, 150);
+    QTRY_VERIFY(form->ScrollBox() != nullptr);
+    QTRY_VERIFY(form->ScrollBox()->verticalScrollBar()->isVisible());
+    const QImage scrolled = form->grab().toImage();
+
     // As designed: the same pixels as on the light desktop.
     if (light_window_.isNull()) {
       light_window_ = window;
       light_box_ = box_image;
+      light_scrolled_ = scrolled;
       return;
     }
     QVERIFY2(window == light_window_,
              "the window is drawn otherwise than on a light desktop");
     QVERIFY2(box_image == light_box_,
              "the error box is drawn otherwise than on a light desktop");
+    QVERIFY2(scrolled == light_scrolled_,
+             "the scrolling view is drawn otherwise than on a light desktop");
   }
 };
 
