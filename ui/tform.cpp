@@ -18,14 +18,16 @@ TForm::TForm(QObject* /*owner*/) : QWidget(nullptr) {
 
   // A control that gets the focus outside the visible part is scrolled in,
   // the whole of it.
-  connect(qApp, &QApplication::focusChanged, this,
-          [this](QWidget*, QWidget* now) {
-            if (scroll_ && now && client_->isAncestorOf(now))
-              scroll_->ShowControl(now);
-          });
+  follow_focus_ = connect(qApp, &QApplication::focusChanged, this,
+                          [this](QWidget*, QWidget* now) {
+                            if (now && scroll_ && client_->isAncestorOf(now))
+                              scroll_->ShowControl(now);
+                          });
 }
 
-TForm::~TForm() = default;
+// The controls going away move the focus; by then this is no longer a
+// form, so it stops following the focus first.
+TForm::~TForm() { disconnect(follow_focus_); }
 
 QScrollArea* TForm::ScrollBox() const { return scroll_; }
 

@@ -74,6 +74,7 @@ class TForm : public QWidget {
 
   static const QSize kLayoutFrame;
 
+  QMetaObject::Connection follow_focus_;
   TScrollBox* scroll_ = nullptr;
   QWidget* client_ = nullptr;
   QRect outer_;
