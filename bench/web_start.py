@@ -17,8 +17,9 @@ times each (default 15):
   first visit  every cache and the service worker cleared before each visit;
   again        a repeat visit, the site kept by its service worker.
 Prints the medians and their ratio (the goal is at most 1.5), the same for
-the first contentful paint of each page, and the site's size without the fonts, the WebAssembly module's, and both as gzip
-would send them. Figures only: nothing here passes or fails.
+the first contentful paint of each page, and the site's size without the
+fonts, the WebAssembly module's, and both as gzip would send them. Figures
+only: nothing here passes or fails.
 """
 import gzip
 import statistics

@@ -95,10 +95,7 @@ echo "== autopkgtest (null runner) on the installed package"
 in_root bash -c "cd /pkg && autopkgtest --output-dir /pkg/autopkgtest \
   $changes -- null" >"$rootdir/autopkgtest.log" 2>&1 ||
   { tail -n 60 "$rootdir/autopkgtest.log" >&2; fail "autopkgtest"; }
-# Each test's verdict (autopkgtest's summary block, where its version
-# prints one, repeats them).
-{ grep -E '^[A-Za-z0-9.+-]+ +(PASS|FAIL|SKIP|FLAKY)' "$rootdir/autopkgtest.log" || true; } |
-  sort -u | sed 's/^/   /'
+autopkgtest_verdicts "$rootdir/autopkgtest.log"
 part_done "autopkgtest"
 
 if [[ -n ${OUT:-} ]]; then

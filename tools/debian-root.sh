@@ -11,6 +11,8 @@
 #                                 # changed in it, into ROOT/src (not build/)
 #   in_root COMMAND...            # runs as root in ROOT, clean environment
 #                                 # with no locale set, as in a container
+#   autopkgtest_verdicts LOG      # prints each test's verdict from an
+#                                 # autopkgtest log
 #
 # A root made by debian_root_open is a root for checks, not a system to
 # keep: package scripts start no services, and dpkg does not wait for each
@@ -121,4 +123,11 @@ in_root() {
   chroot "$debian_root_dir" /usr/bin/env -i \
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
     HOME=/root TERM=dumb ${debian_root_sde:+SOURCE_DATE_EPOCH=$debian_root_sde} "$@"
+}
+
+# Each test's verdict line (autopkgtest's summary block, where its version
+# prints one, repeats them; Debian 12's prints none).
+autopkgtest_verdicts() {
+  { grep -E '^[A-Za-z0-9.+-]+ +(PASS|FAIL|SKIP|FLAKY)' "$1" || true; } |
+    sort -u | sed 's/^/   /'
 }

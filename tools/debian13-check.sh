@@ -64,10 +64,7 @@ in_root bash -c 'cd /src/build/deb && rm -rf /tmp/autopkgtest &&
   autopkgtest --output-dir /tmp/autopkgtest freijo_*.changes -- null' \
   >"$rootdir/autopkgtest.log" 2>&1 ||
   { tail -n 60 "$rootdir/autopkgtest.log" >&2; fail "autopkgtest on Debian 13"; }
-# Each test's verdict (autopkgtest's summary block, where its version
-# prints one, repeats them).
-{ grep -E '^[A-Za-z0-9.+-]+ +(PASS|FAIL|SKIP|FLAKY)' "$rootdir/autopkgtest.log" || true; } |
-  sort -u | sed 's/^/   /'
+autopkgtest_verdicts "$rootdir/autopkgtest.log"
 lap
 
 if [[ -n $test_args ]]; then
