@@ -5,6 +5,8 @@
 #include <QImageReader>
 #include <QPainter>
 
+#include <algorithm>
+
 #include "calc/errors.h"
 #include "ui/baseline_jpeg.h"
 
@@ -73,7 +75,20 @@ void TImage::paintEvent(QPaintEvent* /*event*/) {
   QPainter painter(this);
   // At 2 the variant's pixels fall on the screen's one to one; at other
   // ratios it is resampled down (1.25, 1.5) or up (3), smoothly.
-  painter.setRenderHint(QPainter::SmoothPixmapTransform,
-                        ratio != 1.0 && ratio != 2.0);
-  painter.drawPixmap(QPointF(0, 0), picture);
+  const bool one_to_one = ratio == 1.0 || ratio == 2.0;
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, !one_to_one);
+  if (!one_to_one) {
+    painter.drawPixmap(QPointF(0, 0), picture);
+    return;
+  }
+  // Qt's raster engine blends a tall picture in a format it has no direct
+  // path for (8-bit grey) on its thread pool, which starts two threads, and
+  // their stacks and memory arenas, for one paint. Drawn one to one in bands
+  // of kBandRows rows it stays on this thread, with the same pixels.
+  const qreal picture_ratio = picture.devicePixelRatio();
+  for (int y = 0; y < picture.height(); y += kBandRows) {
+    const int rows = std::min(kBandRows, picture.height() - y);
+    painter.drawPixmap(QPointF(0, y / picture_ratio), picture,
+                       QRectF(0, y, picture.width(), rows));
+  }
 }

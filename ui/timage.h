@@ -34,6 +34,9 @@ class TImage : public QLabel, public TControl {
   // The picture drawn at the given device pixel ratio.
   QPixmap PictureFor(qreal device_pixel_ratio) const;
 
+  // The most device pixel rows drawn at once (see paintEvent).
+  static constexpr int kBandRows = 64;
+
   bool IsWindowed() const override { return false; }
   void Loaded() override {}
 
