@@ -169,9 +169,9 @@ struct BuiltControl {
   TControl* control;
 };
 
-// One control, made with its kind's defaults, put in the form's field of
-// its name and given its stored texts. Its place and font wait for the
-// screen.
+// One control, made with its kind's defaults and put in the form's field of
+// its name. Its texts wait for its font (PlaceControl): set before it, they
+// would be shaped in a face nothing on the window is drawn with.
 BuiltControl CreateControl(TForm& form, const ControlRecord& record) {
   QWidget* parent = form.ClientArea();
   QWidget* widget = nullptr;
@@ -179,22 +179,18 @@ BuiltControl CreateControl(TForm& form, const ControlRecord& record) {
   switch (record.kind) {
     case ControlKind::kLabel: {
       auto* label = new TLabel(parent);
-      if (record.caption) label->SetCaption(*record.caption);
-      if (record.focus_control) label->SetFocusControl(*record.focus_control);
       widget = label;
       control = label;
       break;
     }
     case ControlKind::kEdit: {
       auto* edit = new TEdit(parent);
-      if (record.text) edit->setText(*record.text);
       widget = edit;
       control = edit;
       break;
     }
     case ControlKind::kButton: {
       auto* button = new TButton(parent);
-      if (record.caption) button->setText(*record.caption);
       widget = button;
       control = button;
       break;
@@ -205,7 +201,6 @@ BuiltControl CreateControl(TForm& form, const ControlRecord& record) {
       control = image;
       if (record.accessible_name)
         image->setAccessibleName(*record.accessible_name);
-      if (record.picture) image->SetPicture(*record.picture);
       break;
     }
   }
@@ -213,6 +208,30 @@ BuiltControl CreateControl(TForm& form, const ControlRecord& record) {
   FieldNamed(form, record.name)
       .write(&form, QVariant::fromValue(static_cast<QObject*>(widget)));
   return {&record, widget, control};
+}
+
+// A control's stored texts and picture.
+void SetContents(const BuiltControl& built) {
+  const ControlRecord& record = *built.record;
+  switch (record.kind) {
+    case ControlKind::kLabel: {
+      auto* label = static_cast<TLabel*>(built.widget);
+      if (record.caption) label->SetCaption(*record.caption);
+      if (record.focus_control) label->SetFocusControl(*record.focus_control);
+      break;
+    }
+    case ControlKind::kEdit:
+      if (record.text) static_cast<TEdit*>(built.widget)->setText(*record.text);
+      break;
+    case ControlKind::kButton:
+      if (record.caption)
+        static_cast<TButton*>(built.widget)->setText(*record.caption);
+      break;
+    case ControlKind::kImage:
+      if (record.picture)
+        static_cast<TImage*>(built.widget)->SetPicture(*record.picture);
+      break;
+  }
 }
 
 // The window's own properties.
@@ -248,37 +267,38 @@ ScreenScale AdaptWindowFont(TForm& form, const FontRecord& window_font,
 }
 
 // The family fontconfig draws a control's face with, asked in the
-// control's own style: asked in the regular style, Qt would open that
-// style's font file, which nothing on the window is drawn with.
-QString FamilyInStyle(const FontRecord& font) {
+// control's own style and pixel size: asked in the regular style, Qt would
+// open that style's font file, and at another size it would load a font
+// engine, which nothing on the window is drawn with.
+QString FamilyInStyle(const FontRecord& font, int pixels) {
   QFont probe(font.face);
+  probe.setPixelSize(pixels);
   probe.setBold(font.bold);
   probe.setItalic(font.italic);
   return QFontInfo(probe).family();
 }
 
-// Each control's edges and font, scaled when the screen's text size
-// differs from the layout's.
-void PlaceControls(const std::vector<BuiltControl>& controls,
-                   const ScreenScale& scale, FontFamilies& families,
-                   const QPalette& window_palette) {
-  for (const BuiltControl& built : controls) {
-    const QRect& b = built.record->bounds;
-    const int left = scale.Edge(b.left()), top = scale.Edge(b.top());
-    const int right = scale.Edge(b.left() + b.width());
-    const int bottom = scale.Edge(b.top() + b.height());
-    built.widget->setGeometry(left, top, right - left, bottom - top);
-    if (!built.record->font) continue;
+// A control's font and text colour, then its texts, then its edges, scaled
+// when the screen's text size differs from the layout's.
+void PlaceControl(const BuiltControl& built, const ScreenScale& scale,
+                  FontFamilies& families, const QPalette& window_palette) {
+  if (built.record->font) {
     const FontRecord& font = *built.record->font;
+    const int pixels = scale.FontPixels(font.height);
     if (!families.contains(font.face))
-      families.insert(font.face, FamilyInStyle(font));
-    built.widget->setFont(MakeFont(families.value(font.face),
-                                   scale.FontPixels(font.height), font));
+      families.insert(font.face, FamilyInStyle(font, pixels));
+    built.widget->setFont(MakeFont(families.value(font.face), pixels, font));
     QPalette palette = built.widget->palette();
     palette.setColor(built.widget->foregroundRole(),
                      ColorOf(font.color, window_palette));
     built.widget->setPalette(palette);
   }
+  SetContents(built);
+  const QRect& b = built.record->bounds;
+  const int left = scale.Edge(b.left()), top = scale.Edge(b.top());
+  const int right = scale.Edge(b.left() + b.width());
+  const int bottom = scale.Edge(b.top() + b.height());
+  built.widget->setGeometry(left, top, right - left, bottom - top);
 }
 
 // Windowed controls above graphic ones; each group keeps the layout's
@@ -369,15 +389,17 @@ void FormBuilder::Build(TForm& form, const LayoutDocument& document,
     form.setPalette(palette);
   }
   SetWindowProperties(form, document.window, palette);
-  std::vector<BuiltControl> controls;
-  controls.reserve(document.controls.size());
-  for (const ControlRecord& record : document.controls)
-    controls.push_back(CreateControl(form, record));
-
+  // The window's font first: the controls are made in it, and an edit box
+  // lays out its text as it is made.
   FontFamilies families;
   const ScreenScale scale =
       AdaptWindowFont(form, document.window.font, screen_ppi, families);
-  PlaceControls(controls, scale, families, palette);
+  std::vector<BuiltControl> controls;
+  controls.reserve(document.controls.size());
+  for (const ControlRecord& record : document.controls) {
+    controls.push_back(CreateControl(form, record));
+    PlaceControl(controls.back(), scale, families, palette);
+  }
   // What follows from the final fonts and the other controls (a label's
   // size, an edit box's height, a label's focus control).
   for (const BuiltControl& built : controls) built.control->Loaded();
