@@ -276,6 +276,7 @@ def render(layout):
                            html.escape(p.get('AccessibleName', ''))))
         else:
             raise LayoutError('unknown control kind %r' % kind)
+    body.append(FETCHES_AHEAD)
 
     caption = form['Caption']
     # The client area: the stored outer size less the frame of a sizeable
@@ -301,6 +302,26 @@ EARLY_PRESSES = ('<script>{ const button = document.currentScript.previousElemen
                  ' if (!early.taken) early.presses.push(button.id); });'
                  ' button.disabled = false; performance.mark("freijo-interactive"); }</script>')
 
+# What the page's module and its face will ask for, asked for as soon as the
+# window's controls are parsed. Preloads in the head start the same fetches
+# a few milliseconds sooner, but their answers, arriving while the document
+# is read, made Chromium break off reading it after the head and reach the
+# button 15 to 25 ms later. (The module itself is found in the head by the
+# browser's look-ahead, which does not hold the reading up.) The attributes
+# are those of the fetches they stand for, or the browser fetches twice.
+AHEAD = [
+    ('modulepreload', 'freijo-core.js', None, None),
+    ('modulepreload', 'shell.js', None, None),
+    ('preload', 'freijo-core.wasm', 'fetch', 'application/wasm'),
+    # The serif face: every text but the superscript is drawn in it.
+    ('preload', FONT_FILES[0][2], 'font', 'font/ttf'),
+]
+FETCHES_AHEAD = ('<script>for (const [rel, href, as, type] of %s) {'
+                 ' const link = document.createElement("link"); link.rel = rel; link.href = href;'
+                 ' if (as) { link.as = as; link.type = type; link.crossOrigin = "anonymous"; }'
+                 ' document.head.append(link); }</script>'
+                 % json.dumps([list(a) for a in AHEAD], separators=(',', ':')))
+
 PAGE = '''<!DOCTYPE html>
 <html lang="{lang}">
 <head>
@@ -313,11 +334,6 @@ PAGE = '''<!DOCTYPE html>
 <link rel="icon" href="mainicon.png" sizes="32x32" type="image/png">
 <link rel="icon" href="mainicon@2x.png" sizes="64x64" type="image/png">
 <link rel="apple-touch-icon" href="freijo-256.png">
-<link rel="modulepreload" href="freijo.js">
-<link rel="modulepreload" href="freijo-core.js">
-<link rel="modulepreload" href="shell.js">
-<link rel="preload" href="freijo-core.wasm" as="fetch" type="application/wasm" crossorigin>
-<link rel="preload" href="fonts/LiberationSerif-Bold.ttf" as="font" type="font/ttf" crossorigin>
 <style>
 {faces}
 :root {{ color-scheme: light; --u: min(1px, calc(100vw / {width})); }}

@@ -131,6 +131,27 @@ class PageCase:
         self.assertEqual(self.calculate(), expected_for(['63,00', '1,90', '1,90', '975,00'],
                                                         self.separator))
 
+    # What the module and the serif face need is asked for by the page
+    # itself as soon as the window is parsed, and each is fetched once: a
+    # preload whose attributes differ from the fetch it stands for is
+    # fetched a second time.
+    def test_fetched_ahead_once(self):
+        ahead = {'freijo-core.js': 'modulepreload', 'shell.js': 'modulepreload',
+                 'freijo-core.wasm': 'preload', 'LiberationSerif-Bold.ttf': 'preload'}
+        fetches = self.browser.wait(lambda d: d.execute_script(
+            'if (document.readyState !== "complete" || document.fonts.status !== "loaded")'
+            '  return null;'
+            'const fetches = {};'
+            'for (const e of performance.getEntriesByType("resource")) {'
+            '  const name = e.name.split("/").pop(); fetches[name] = (fetches[name] ?? 0) + 1; }'
+            'return fetches;'), 'the page loaded')
+        links = self.driver.execute_script(
+            'return [...document.head.querySelectorAll("link[rel$=preload]")]'
+            '.map(l => [l.href.split("/").pop(), l.rel])')
+        self.assertEqual(dict(links), ahead)
+        self.assertEqual({name: fetches.get(name, 0) for name in ahead},
+                         {name: 1 for name in ahead})
+
     # The controls stand where the layout puts them, at their stored sizes;
     # labels take their captions' sizes, which with the served faces are
     # the stored ones to within a pixel or two.
