@@ -82,9 +82,10 @@ freijo_packages() {
         printf '%s\n' desktop-file-utils appstream dpkg-dev file binutils \
           gzip man-db groff-base lintian devscripts apt ;;
       window)
-        # The real window under X, driven by the Python checks in tests/e2e.
+        # The real window under X, driven by the Python checks in tests/e2e;
+        # eu-stack prints where a program stood when a wait for it ran out.
         printf '%s\n' xvfb xauth openbox wmctrl xdotool xclip x11-utils \
-          imagemagick procps python3 ;;
+          imagemagick procps python3 elfutils ;;
       program-*)
         # The whole program and its tests built for another architecture
         # (program-armhf, program-arm64, ...) against Debian's multiarch

@@ -22,6 +22,8 @@ import subprocess
 import sys
 import time
 
+import stuck_report
+
 WAIT = float(os.environ.get('DISPLAY_WAIT', '20'))
 
 
@@ -219,7 +221,15 @@ def main(argv):
         for name in ('DISPLAY', 'WAYLAND_DISPLAY', 'WAYLAND_SOCKET'):
             env.pop(name, None)
         env.update(saved['env'])
-        return subprocess.run(argv[3:], env=env).returncode
+        status = subprocess.run(argv[3:], env=env).returncode
+        if status != 0:
+            # Whether the server and the window manager still answer, and
+            # where they stand, for whoever reads the failure.
+            print('display: %s ended with status %d; the display now:\n%s'
+                  % (os.path.basename(argv[3]), status, stuck_report.report(
+                      [(name, pid) for pid, name in saved['pids']],
+                      dict(os.environ, **saved['env']))), flush=True)
+        return status
     sys.exit(__doc__)
 
 

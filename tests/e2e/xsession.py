@@ -28,6 +28,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import display  # noqa: E402
 import layout_facts  # noqa: E402
+import stuck_report  # noqa: E402
 
 TOP = os.path.normpath(os.path.join(HERE, '..', '..'))
 WAIT = float(os.environ.get('X_WAIT', '20'))
@@ -215,9 +216,9 @@ class Check:
                 break
             time.sleep(0.02)
         saw = ' '.join(seen[:400].split('\n')) or 'nothing'
-        self.fail('waited %g s for %s; last saw: %s; windows: %s; %s'
+        self.fail('waited %g s for %s; last saw: %s; windows: %s; %s\n%s'
                   % (limit, what, saw, self.visible_windows(),
-                     self.keep_screenshot(what)))
+                     self.keep_screenshot(what), self.stuck_report()))
 
     def wait_for_exit(self, process, what, limit=None):
         """Waits (at most X_WAIT seconds) for a process of ours to end; its
@@ -226,7 +227,23 @@ class Check:
         try:
             return exit_status(process.wait(timeout=limit))
         except subprocess.TimeoutExpired:
-            self.fail('the program still running %g s after %s' % (limit, what))
+            self.fail('the program still running %g s after %s\n%s'
+                      % (limit, what, self.stuck_report()))
+
+    def stuck_report(self):
+        """Where everything this check started stands now: the program's
+        and the servers' states and stacks, and the windows."""
+        processes = []
+        if self.app is not None and self.app.poll() is None:
+            processes.append(('the program', self.app.pid))
+        for process in self.started:
+            if process.poll() is None:
+                processes.append((os.path.basename(str(process.args[0])),
+                                  process.pid))
+        saved = display.load(self.x_state) if self.x_state else None
+        for pid, name in (saved['pids'] if saved else []):
+            processes.append((name, pid))
+        return stuck_report.report(processes, self.env)
 
     def spawn(self, command, log, env):
         with open(log, 'wb') as out:
