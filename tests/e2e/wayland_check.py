@@ -40,8 +40,8 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xsession import (SHOTS, WAIT, Check, NotYet, pt_br_available,  # noqa: E402
-                      read_text, stop_process)
+from xsession import (SHOTS, TEST_PROGRAM_WAIT, WAIT, Check,  # noqa: E402
+                      NotYet, pt_br_available, read_text, stop_process)
 
 BLUE = 'rgb(0,0,255)'
 RED = 'rgb(255,0,0)'
@@ -194,32 +194,39 @@ def main(argv):
             return geometry(picture, '-fill', 'black', '+opaque', colour,
                             '-fill', 'white', '-opaque', colour, '-trim')
 
-        def pixels(picture):
-            return c.tool('convert', picture, 'rgb:-', timeout=60).stdout
-
         settle = {'saw': ''}
 
         def settled_screenshot(out, check):
             """Takes pictures of the output into `out` until two in a row,
             half a second apart, are the same and check(out) passes on the
-            picture, for at most X_WAIT seconds. What check saw last is left
-            in settle['saw']."""
-            previous = os.path.join(c.work, 'previous.png')
-            if os.path.exists(previous):
-                os.remove(previous)
+            second, for at most X_WAIT seconds (and once more at the end).
+            The pictures are compared as weston's screenshooter writes them,
+            byte for byte (it encodes the same pixels the same way), and the
+            check, which reads the picture with ImageMagick, runs only on a
+            picture that has settled: on a loaded machine each reading takes
+            seconds, and a wait spent reading pictures still changing would
+            see too few. What check saw last is left in settle['saw']."""
             settle['saw'] = ''
+            previous = None
             deadline = time.monotonic() + WAIT
-            while time.monotonic() < deadline:
+            while True:
+                last_try = time.monotonic() >= deadline
                 if screenshot(out):
-                    seen = check(out)
-                    if isinstance(seen, NotYet):
+                    with open(out, 'rb') as f:
+                        picture = f.read()
+                    if picture == previous:
+                        seen = check(out)
+                        if not isinstance(seen, NotYet):
+                            settle['saw'] = ''
+                            return True
                         settle['saw'] = seen
                     else:
-                        settle['saw'] = ''
-                        if (os.path.exists(previous)
-                                and pixels(out) == pixels(previous)):
-                            return True
-                        shutil.copy(out, previous)
+                        settle['saw'] = 'the output still changing'
+                    previous = picture
+                else:
+                    settle['saw'] = 'no picture from weston-screenshooter'
+                if last_try:
+                    break
                 time.sleep(0.5)
             # The last picture seen, kept for whoever reads the failure.
             if os.path.exists(out):
@@ -228,6 +235,7 @@ def main(argv):
                     time.strftime('%H%M%S'), os.path.basename(out)))
                 shutil.copy(out, kept)
                 settle['saw'] += ' (screenshot: %s)' % kept
+            settle['saw'] += '\n' + c.stuck_report()
             return False
 
         # The window is up once both its red and its blue texts are drawn.
@@ -323,15 +331,16 @@ def main(argv):
         gone_png = os.path.join(c.work, 'gone.png')
         if not settled_screenshot(box_png, covered):
             c.fail('no settled picture of the box within %g s; last saw: %s'
-                   % (WAIT, settle['saw'][:300]))
+                   % (WAIT, settle['saw']))
         open(os.path.join(pause, 'box.done'), 'w').close()
         c.wait_for('the test to close the box',
                    lambda: c.test_paused_at(test, test_log, pause, 'gone'))
         if not settled_screenshot(gone_png, covered):
             c.fail('no settled picture without the box within %g s; last saw: '
-                   '%s' % (WAIT, settle['saw'][:300]))
+                   '%s' % (WAIT, settle['saw']))
         open(os.path.join(pause, 'gone.done'), 'w').close()
-        status = c.wait_for_exit(test, 'its pictures were taken')
+        status = c.wait_for_exit(test, 'its pictures were taken',
+                                  TEST_PROGRAM_WAIT + WAIT)
         c.app = None
         c.test_passed(status, test_log,
                       'ModalBoxTest::boxBlocksAndStaysOverTheMainWindow')

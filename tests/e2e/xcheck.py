@@ -34,8 +34,8 @@ import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xsession import (Check, NotYet, exit_status, gtk_theme_installed,  # noqa: E402
-                      pt_br_available)  # noqa: E402
+from xsession import (TEST_PROGRAM_WAIT, WAIT, Check, NotYet,  # noqa: E402
+                      exit_status, gtk_theme_installed, pt_br_available)
 
 
 def usage():
@@ -222,7 +222,8 @@ def main(argv):
         c.wait_for('the test to close the box',
                    lambda: c.test_paused_at(test, test_log, pause, 'gone'))
         open(os.path.join(pause, 'gone.done'), 'w').close()
-        status = c.wait_for_exit(test, "the test's box was closed")
+        status = c.wait_for_exit(test, "the test's box was closed",
+                                  TEST_PROGRAM_WAIT + WAIT)
         c.app = None
         c.test_passed(status, test_log,
                       'ModalBoxTest::boxBlocksAndStaysOverTheMainWindow')

@@ -34,6 +34,11 @@ TOP = os.path.normpath(os.path.join(HERE, '..', '..'))
 WAIT = float(os.environ.get('X_WAIT', '20'))
 SHOTS = os.environ.get('X_SHOTS') or os.path.join(TOP, 'build', 'screenshots')
 display.WAIT = WAIT
+# The longest single wait of the test program tests/ui/modal_box_test (its
+# kPictureWait, in seconds). A driver waiting for that program to end allows
+# this and X_WAIT more, so that the program's own, more telling, failure
+# comes first and a slow but working run is not cut short.
+TEST_PROGRAM_WAIT = 30
 
 # The tools' text handling is pinned: in the POSIX locale xdotool cannot
 # match a title with an "ó". Each check starts the program with the locale
