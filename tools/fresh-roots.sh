@@ -7,13 +7,15 @@
 # per run says how it ended, how long it took and the load average; a failed
 # run's log ends the output and the series.
 #
-#   tools/fresh-roots.sh [--load] [--core] SUITE [COUNT]
+#   tools/fresh-roots.sh [--load] [--cpus LIST] [--core] SUITE [COUNT]
 #
 #   SUITE    bookworm (Debian 12) or trixie (Debian 13)
 #   COUNT    runs in a row (default 3)
-#   --load   holds the machine busy all along, both cores and the disk:
-#            stress-ng --cpu N --io 2 --hdd 1 (stress-ng is installed on
-#            this machine where missing)
+#   --load   holds the run's processors busy all along, and the disk:
+#            stress-ng --cpu N --io 2 --hdd 1 on the same processors
+#            (stress-ng is installed on this machine where missing)
+#   --cpus   runs everything on those processors only (taskset's list,
+#            e.g. 0,1): a machine of two cores, on a larger one
 #   --core   tools/test.sh --core instead of the whole command
 #
 # Each run's log goes to build/fresh-roots/SUITE-N.log. KEEP_ROOT=1 keeps
@@ -28,19 +30,30 @@ repo=$(cd "$(dirname "$0")/.." && pwd)
 cd "$repo"
 
 usage() {
-  echo "usage: $0 [--load] [--core] bookworm|trixie [COUNT]" >&2
+  echo "usage: $0 [--load] [--cpus LIST] [--core] bookworm|trixie [COUNT]" >&2
   exit 2
 }
 load=0
 test_args=()
+cpus=""
+args=("$@")
 while [[ ${1:-} == --* ]]; do
   case $1 in
     --load) load=1 ;;
     --core) test_args=(--core) ;;
+    --cpus)
+      [[ ${2:-} =~ ^[0-9][0-9,-]*$ ]] || usage
+      cpus=$2
+      shift ;;
     *) usage ;;
   esac
   shift
 done
+# The whole series, roots, builds and load alike, on those processors: what
+# the script starts inherits the setting.
+if [[ -n $cpus && ${FRESH_ROOTS_ON:-} != "$cpus" ]]; then
+  FRESH_ROOTS_ON=$cpus exec taskset -c "$cpus" "$0" "${args[@]}"
+fi
 release=${1:-}
 count=${2:-3}
 [[ $release == bookworm || $release == trixie ]] || usage
@@ -69,22 +82,23 @@ if ((load)); then
   (cd "$stress_dir" && exec stress-ng --cpu "$(nproc)" --io 2 --hdd 1 --quiet) &
   stress_pid=$!
   trap 'stop_load; rm -rf "$stress_dir"' EXIT
-  echo "load: stress-ng --cpu $(nproc) --io 2 --hdd 1 (pid $stress_pid)"
+  echo "load: stress-ng --cpu $(nproc) --io 2 --hdd 1 (pid $stress_pid)${cpus:+, on processors $cpus}"
 fi
 
 # One run, in a subshell of its own: the root's clean-up (its EXIT trap)
-# ends with it.
+# ends with it. Called as an `if` condition, where errexit does not hold, so
+# each step says itself when it failed.
 one_run() {
   local log=$1
   (
     # shellcheck source=tools/debian-root.sh
     source tools/debian-root.sh
     debian_root_choose "fresh-$release"
-    debian_root_open "$release"
+    debian_root_open "$release" || exit 1
     if [[ -n ${FRESH_ROOT_SETUP:-} ]]; then
-      "$FRESH_ROOT_SETUP" "$debian_root_dir"
+      "$FRESH_ROOT_SETUP" "$debian_root_dir" || exit 1
     fi
-    debian_root_copy_tree "$repo"
+    debian_root_copy_tree "$repo" || exit 1
     echo "== $release: tools/test.sh ${test_args[*]}"
     in_root bash -c "cd /src && tools/test.sh ${test_args[*]}"
   ) >"$log" 2>&1

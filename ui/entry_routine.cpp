@@ -1,7 +1,11 @@
 #include "ui/entry_routine.h"
 
 #include <QByteArray>
+#include <QGuiApplication>
+#include <QString>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "calc/number_separators.h"
@@ -10,6 +14,36 @@
 #include "ui/termination_signals.h"
 #include "ui/text_metrics.h"
 #include "ui/tform1.h"
+
+namespace {
+
+// The application object of a run that left it in place, or null.
+TApplication* left_in_place = nullptr;
+
+// Qt's Wayland platform reads the connection from two threads of its own,
+// which share libwayland's reading: each asks to read, and a read goes ahead
+// once every thread that asked has come to it. When the platform is torn
+// down, the first thread may be told to stop just after the main thread
+// asked to read on its behalf; it stops without giving that request back,
+// and the second thread, whose next read then waits for it, waits for ever
+// inside the teardown (seen with Qt 6.8 on a loaded machine: the window
+// gone, the process still there). Nothing outside Qt can close that gap, so
+// on Wayland the platform is not torn down: the process ends with the
+// application object in place, and the compositor frees what the connection
+// held when the socket closes.
+bool TeardownMayHang() {
+  return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+}  // namespace
+
+bool ApplicationLeftInPlace() { return left_in_place != nullptr; }
+
+int EndProcess(int status) {
+  if (left_in_place == nullptr) return status;
+  std::fflush(nullptr);
+  std::_Exit(status);
+}
 
 int RunEntryRoutine(int& argc, char** argv,
                     const MainFormFactory& make_main_form) {
@@ -47,6 +81,9 @@ int RunEntryRoutine(int& argc, char** argv,
   }
   Form1 = nullptr;
   main_form.reset();
-  application.reset();
+  if (TeardownMayHang())
+    left_in_place = application.release();
+  else
+    application.reset();
   return 0;
 }

@@ -16,5 +16,18 @@ using MainFormFactory = std::function<TForm1*(TApplication&)>;
 // it is closed (or the session ends); then destroys the window and the
 // application object. A failure to make the window shows one error box and
 // ends without ever showing it. Returns 0 in every case.
+//
+// On Wayland the application object is left in place once the window is
+// gone (ApplicationLeftInPlace): Qt's Wayland teardown can wait for ever
+// (entry_routine.cpp says why), and the process is about to end anyway.
 int RunEntryRoutine(int& argc, char** argv,
                     const MainFormFactory& make_main_form);
+
+// Whether the last RunEntryRoutine left its application object in place.
+bool ApplicationLeftInPlace();
+
+// The end of main(): returns `status` where the application object went
+// the ordinary way; where it was left in place, flushes the standard
+// streams and ends the process with `status` at once, running no exit
+// handler and no destructor of Qt's.
+int EndProcess(int status);

@@ -7,7 +7,8 @@
 
 int main(int argc, char** argv) {
   KeepExitStatusZero();
-  return RunEntryRoutine(argc, argv, [](TApplication& application) {
-    return new TForm1(&application);
-  });
+  return EndProcess(
+      RunEntryRoutine(argc, argv, [](TApplication& application) {
+        return new TForm1(&application);
+      }));
 }

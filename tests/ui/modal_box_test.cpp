@@ -190,8 +190,14 @@ class ModalBoxTest : public QObject {
 
  private:
   // Types `span` over the text of Edit1, which a click gives the focus.
+  // A user types into the active window. Under X the window manager gives
+  // the main window its activation (again, after the box) when it gets to
+  // it, and the field with the focus then selects its text, so typing waits
+  // for that. The tests' headless weston has no seat and activates nothing.
   static void EnterSpan(TForm1& form, const QString& span) {
     QWindow* const window = form.windowHandle();
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+      QVERIFY(QTest::qWaitForWindowActive(window, kWait));
     Click(window, form.Edit1);
     QCOMPARE(form.focusWidget(), form.Edit1);
     TypeOver(window, span);
@@ -348,9 +354,17 @@ class ModalBoxTest : public QObject {
     QVERIFY(driven);
     QVERIFY(closed_with_the_window);
     QVERIFY(form_destroyed);
-    QCOMPARE(QCoreApplication::instance(), nullptr);
+    // Torn down, or on Wayland left to the process's end.
+    QCOMPARE(ApplicationLeftInPlace(),
+             platform.startsWith(QLatin1String("wayland")));
+    QCOMPARE(QCoreApplication::instance() == nullptr, !ApplicationLeftInPlace());
   }
 };
 
-QTEST_APPLESS_MAIN(ModalBoxTest)
+// As the program's own main ends: where the application object was left in
+// place, the process ends without tearing it down.
+int main(int argc, char** argv) {
+  ModalBoxTest test;
+  return EndProcess(QTest::qExec(&test, argc, argv));
+}
 #include "modal_box_test.moc"
