@@ -7,8 +7,7 @@
 
 int main(int argc, char** argv) {
   KeepExitStatusZero();
-  return EndProcess(
-      RunEntryRoutine(argc, argv, [](TApplication& application) {
-        return new TForm1(&application);
-      }));
+  return EndProcess(RunEntryRoutine(argc, argv, [](TApplication& application) {
+    return new TForm1(&application);
+  }));
 }

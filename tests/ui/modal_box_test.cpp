@@ -357,7 +357,8 @@ class ModalBoxTest : public QObject {
     // Torn down, or on Wayland left to the process's end.
     QCOMPARE(ApplicationLeftInPlace(),
              platform.startsWith(QLatin1String("wayland")));
-    QCOMPARE(QCoreApplication::instance() == nullptr, !ApplicationLeftInPlace());
+    QCOMPARE(QCoreApplication::instance() == nullptr,
+             !ApplicationLeftInPlace());
   }
 };
 
