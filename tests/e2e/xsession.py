@@ -299,12 +299,13 @@ class Check:
 
     # --- the display -------------------------------------------------------
 
-    def start_x_session(self, screen='1280x800'):
+    def start_x_session(self, screen='1280x800', window_manager=True):
         """A display of our own at 96 dpi (Xvfb, WIDTHxHEIGHT at depth 24)
-        with openbox on it, so windows get frames and WM_DELETE_WINDOW."""
+        with openbox on it, so windows get frames and WM_DELETE_WINDOW
+        (unless window_manager is false)."""
         self.x_state = os.path.join(self.work, 'x')
         os.mkdir(self.x_state, 0o700)
-        display.start_x(self.x_state, screen)
+        display.start_x(self.x_state, screen, window_manager)
         self.env.update(display.load(self.x_state)['env'])
 
     def program_env(self, extra, unset=PROGRAM_UNSET):
