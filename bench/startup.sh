@@ -68,15 +68,14 @@ for f in "$freijo" "$bare" "$probe"; do
   [[ -x $f ]] || { echo "startup.sh: not built: $f" >&2; exit 2; }
 done
 
-fail() { echo "startup.sh: $*" >&2; exit 1; }
-# shellcheck source=tools/x-session.sh
-source "$root/tools/x-session.sh"
+# The displays are the window checks' own (tests/e2e/display.py): started
+# and waited for there, their environment taken in here, ended there.
+display() { python3 "$root/tests/e2e/display.py" "$@"; }
 
 work=$(mktemp -d)
-weston_pid=''
 cleanup() {
-  stop_process "$weston_pid"
-  stop_x_session
+  display stop "$work/x11"
+  display stop "$work/wayland"
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -140,8 +139,9 @@ run_platform() {
 for platform in $platforms; do
   case $platform in
     x11)
-      start_xvfb 1280x1024x24
+      display start xvfb "$work/x11" 1280x1024 >/dev/null
       (
+        eval "$(display env "$work/x11")"
         export QT_QPA_PLATFORM=xcb
         run_platform x11
         if ((cold_runs > 0)); then
@@ -155,18 +155,18 @@ for platform in $platforms; do
           fi
         fi
       )
-      stop_x_session ;;
+      display stop "$work/x11" ;;
     wayland)
       if ! command -v weston >/dev/null; then
         echo "startup.sh: weston is missing; no Wayland figures" >&2
         continue
       fi
-      weston --backend=headless-backend.so --use-pixman --width=1280 --height=1024 \
-        --socket=startup-bench --idle-time=0 >"$work/weston.log" 2>&1 &
-      weston_pid=$!
-      wait_for "weston to open its socket" "" test -S "$XDG_RUNTIME_DIR/startup-bench"
-      WAYLAND_DISPLAY=startup-bench run_platform wayland
-      stop_process "$weston_pid"; weston_pid='' ;;
+      display start wayland "$work/wayland" 1280x1024 >/dev/null
+      (
+        eval "$(display env "$work/wayland")"
+        run_platform wayland
+      )
+      display stop "$work/wayland" ;;
     *) echo "startup.sh: unknown platform $platform" >&2; exit 2 ;;
   esac
 done

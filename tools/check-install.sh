@@ -32,29 +32,20 @@ fi
 build=$(cd "$1" && pwd)
 root=$(cd "$(dirname "$0")/.." && pwd)
 app_id=br.freijo.escolhadofreijo
-title="Escolha do Freijó"
 
 say() { printf '== %s\n' "$*"; }
 fail() { printf 'check-install: FAIL: %s\n' "$*" >&2; exit 1; }
-# shellcheck source=tools/x-session.sh
-source "$root/tools/x-session.sh"
 
-for tool in desktop-file-validate appstreamcli cmake dpkg-deb apt-get Xvfb xdotool xwininfo file timeout; do
+for tool in desktop-file-validate appstreamcli cmake dpkg-deb apt-get python3 Xvfb xdotool xwininfo file timeout; do
   command -v "$tool" >/dev/null || fail "$tool is missing"
 done
 [[ $EUID -eq 0 ]] || fail "apt-get install needs root"
 [[ -f $build/CMakeCache.txt ]] || fail "$build is not a configured build tree"
 
 work=$(mktemp -d)
-app_pid=""
 installed_by_us=0
 cleanup() {
   local rc=$?
-  if [[ -n $app_pid ]] && kill -0 "$app_pid" 2>/dev/null; then
-    kill -KILL "$app_pid" 2>/dev/null || true
-    wait "$app_pid" 2>/dev/null || true
-  fi
-  stop_x_session
   if [[ $installed_by_us -eq 1 ]]; then
     DEBIAN_FRONTEND=noninteractive timeout 300 apt-get remove -y -qq freijo >/dev/null 2>&1 || true
   fi
@@ -136,37 +127,12 @@ installed_by_us=1
 [[ $(dpkg-query -W -f='${Status}' freijo) == "install ok installed" ]] || fail "freijo is not installed"
 
 say "starting freijo from the PATH under Xvfb"
-start_xvfb 1280x1024x24
-mkdir -m 700 "$work/runtime" "$work/home"
-# A plain environment, as a user's session would give: only the system PATH,
-# so the program found is the installed one.
-run_env=(env -i PATH=/usr/local/bin:/usr/bin:/bin HOME="$work/home" DISPLAY="$DISPLAY"
-  XDG_RUNTIME_DIR="$work/runtime" LANG=C.UTF-8)
-found=$("${run_env[@]}" sh -c 'command -v freijo') || fail "freijo is not on the PATH"
-[[ $found == /usr/bin/freijo ]] || fail "freijo on the PATH is $found, not /usr/bin/freijo"
-(cd "$clean" && exec "${run_env[@]}" freijo) >"$work/freijo.log" 2>&1 &
-app_pid=$!
-# Without a window manager a mapped top-level window is viewable.
-app_window() {
-  kill -0 "$app_pid" 2>/dev/null || { echo "freijo ended: $(cat "$work/freijo.log")"; return 1; }
-  local id
-  id=$(xdotool search --onlyvisible --pid "$app_pid" --name "^${title}\$" 2>/dev/null | head -n 1) || true
-  [[ -n $id ]] || { echo "no viewable window \"$title\" of freijo"; return 1; }
-  echo "$id"
-}
-window=$(wait_for "a viewable window \"$title\"" "" app_window)
-echo "   window $window \"$title\" is viewable"
-
-say "closing the program"
-# The program treats SIGTERM as a request to close: it leaves its loop,
-# destroys the window and ends with status 0.
-kill -TERM "$app_pid"
-app_ended() { ! kill -0 "$app_pid" 2>/dev/null || { echo "freijo still running"; return 1; }; }
-wait_for "freijo to end after SIGTERM" "" app_ended
-status=0
-wait "$app_pid" || status=$?
-app_pid=""
-[[ $status -eq 0 ]] || { cat "$work/freijo.log" >&2; fail "freijo ended with status $status"; }
+# tests/e2e/installed_window.py: a plain environment, as a user's session
+# would give (only the system PATH, so the program found is the installed
+# one), started from the clean folder; the window viewable, then SIGTERM,
+# which the program treats as a request to close, and exit status 0.
+(cd "$clean" && python3 "$root/tests/e2e/installed_window.py" --bare) ||
+  fail "freijo from the PATH in a window"
 
 say "removing the package"
 DEBIAN_FRONTEND=noninteractive timeout 300 apt-get remove -y -qq freijo >"$work/apt.log" 2>&1 ||

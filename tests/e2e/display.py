@@ -2,10 +2,18 @@
 """A display of the tests' own for CTest fixtures: an X server (Xvfb at
 96 dpi with the openbox window manager) or a headless Wayland compositor
 (weston), started by one test (FIXTURES_SETUP), used by others and ended by
-a last one (FIXTURES_CLEANUP).
+a last one (FIXTURES_CLEANUP); the same for the drivers in this folder and
+the scripts that measure a window (bench/startup.sh).
 
-    display.py start x|wayland STATE   starts it, waits until it serves, and
-                                       writes its environment to STATE/
+    display.py start x|xvfb|wayland STATE [WIDTHxHEIGHT]
+                                       starts it (xvfb: the X server alone,
+                                       with no window manager; the screen
+                                       1280x800 unless given), waits until
+                                       it serves, and writes its environment
+                                       to STATE/
+    display.py env STATE               prints that environment as shell
+                                       assignments (export NAME=VALUE), for
+                                       a script to eval
     display.py run STATE -- COMMAND... runs COMMAND on it; COMMAND's status
     display.py stop STATE              ends it and removes STATE
 
@@ -14,7 +22,9 @@ state it needs; a time-out fails saying what was seen last.
 """
 import json
 import os
+import re
 import select
+import shlex
 import shutil
 import signal
 import socket
@@ -83,12 +93,13 @@ def listens(path):
             return False
 
 
-def start_x(state, screen='1280x800'):
+def start_x(state, screen='1280x800', window_manager=True):
     """Xvfb (a screen of WIDTHxHEIGHT at depth 24) picks a free display
     number and names it on a pipe; -noreset keeps the server up while
     clients come and go: by default the server resets whenever its last
     client leaves, and a client that connects during that reset is
-    dropped."""
+    dropped. Then openbox, unless window_manager is false (without one a
+    mapped top-level window is viewable at once)."""
     read_end, write_end = os.pipe()
     log = os.path.join(state, 'xvfb.log')
     with open(log, 'wb') as out:
@@ -116,6 +127,8 @@ def start_x(state, screen='1280x800'):
     os.close(read_end)
     env = {'DISPLAY': ':' + number.decode().strip()}
     save(state, env, pids)
+    if not window_manager:
+        return
 
     wm_log = os.path.join(state, 'openbox.log')
     wm = spawn(['openbox', '--sm-disable'], wm_log, dict(os.environ, **env))
@@ -132,16 +145,19 @@ def start_x(state, screen='1280x800'):
     wait_for('the window manager on ' + env['DISPLAY'], wm_running)
 
 
-def start_wayland(state):
-    """A headless weston with a private runtime folder, drawn by the CPU
-    renderer; no input devices (the tests hand theirs to Qt directly)."""
+def start_wayland(state, screen='1280x800'):
+    """A headless weston (an output of WIDTHxHEIGHT) with a private runtime
+    folder, drawn by the CPU renderer; no input devices (the tests hand
+    theirs to Qt directly)."""
     runtime = os.path.join(state, 'runtime')
     os.mkdir(runtime, 0o700)
     env = {'XDG_RUNTIME_DIR': runtime, 'WAYLAND_DISPLAY': 'wayland-tests'}
     log = os.path.join(state, 'weston.log')
+    width, height = screen.split('x')
     weston = spawn(['weston', '--backend=headless-backend.so', '--use-pixman',
-                    '--width=1280', '--height=800', '--socket=wayland-tests',
-                    '--idle-time=0'], log, dict(os.environ, **env))
+                    '--width=' + width, '--height=' + height,
+                    '--socket=wayland-tests', '--idle-time=0'], log,
+                   dict(os.environ, **env))
     save(state, env, [(weston.pid, 'weston')])
     path = os.path.join(runtime, 'wayland-tests')
 
@@ -198,17 +214,33 @@ def stop(state):
     shutil.rmtree(state, ignore_errors=True)
 
 
+STARTS = {
+    'x': start_x,
+    'xvfb': lambda state, screen: start_x(state, screen, window_manager=False),
+    'wayland': start_wayland,
+}
+
+
 def main(argv):
-    if len(argv) == 3 and argv[0] == 'start' and argv[1] in ('x', 'wayland'):
+    screen = argv[3] if len(argv) == 4 else '1280x800'
+    if (len(argv) in (3, 4) and argv[0] == 'start' and argv[1] in STARTS
+            and re.fullmatch(r'[0-9]+x[0-9]+', screen)):
         state = argv[2]
         stop(state)  # what an interrupted run left
         os.makedirs(state, 0o700)
         try:
-            (start_x if argv[1] == 'x' else start_wayland)(state)
+            STARTS[argv[1]](state, screen)
         except BaseException:
             stop(state)
             raise
         print('display: %s serving: %s' % (argv[1], load(state)['env']))
+        return 0
+    if len(argv) == 2 and argv[0] == 'env':
+        saved = load(argv[1])
+        if saved is None:
+            fail('no display at %s' % argv[1])
+        for name, value in saved['env'].items():
+            print('export %s=%s' % (name, shlex.quote(value)))
         return 0
     if len(argv) == 2 and argv[0] == 'stop':
         stop(argv[1])

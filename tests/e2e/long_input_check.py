@@ -65,25 +65,10 @@ def main(argv):
             c.keys('shift+Tab', count)
 
         def press_expecting_box(what, limit=None):
-            """Presses the focused button and waits for the error box; its
-            id and the milliseconds from the key to the box on the
-            screen."""
-            start = now_ms()
-            c.xdotool('key', 'Return')
-            box = c.wait_for("an error box '%s' (%s)" % (box_title, what),
-                             lambda: c.visible_window_named(box_title), limit)
-            return box, now_ms() - start
+            return c.press_for_box(box_title, what, limit)
 
         def close_box(box):
-            """Enter on the box's OK button; waits until it is gone and the
-            main window has the focus back."""
-            c.wait_for('the error box to have the focus',
-                       lambda: c.has_focus(box))
-            c.xdotool('key', 'Return')
-            c.wait_for('the error box to close',
-                       lambda: c.no_window_named(box_title))
-            c.wait_for('the main window to have the focus back',
-                       lambda: c.has_focus(window))
+            c.close_box(box, box_title, window)
 
         # 1. A megabyte in Edit1 (focused at start, its text selected).
         c.wait_for('Edit1 to hold its start text',

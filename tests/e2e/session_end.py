@@ -25,7 +25,8 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import display  # noqa: E402
 import layout_facts  # noqa: E402
-from xsession import pt_br_available, stop_process  # noqa: E402
+from xsession import (pt_br_available, program_env, stop_process,  # noqa: E402
+                      visible_window)
 
 # The tools' text handling: xdotool matches the title's "ó" only in a UTF-8
 # locale.
@@ -39,29 +40,6 @@ def fail(message):
 def tool(args, env, timeout=10):
     return subprocess.run(args, env=dict(env, **TOOLS_ENV), capture_output=True,
                           text=True, timeout=timeout)
-
-
-def window_ids(output):
-    """The window ids in xprop's answer for a window-list property."""
-    return [word.rstrip(',') for word in output.split('#', 1)[-1].split()
-            if word.startswith('0x')]
-
-
-def visible_window(title, env):
-    """The id of a viewable window of the window manager's named exactly
-    `title` in _NET_WM_NAME, or None. That name is UTF-8 whatever the
-    program's locale; WM_NAME, which xdotool matches, is not (in the POSIX
-    locale Qt writes the title's UTF-8 bytes there as Latin-1)."""
-    clients = tool(['xprop', '-root', '_NET_CLIENT_LIST'], env).stdout
-    for window in window_ids(clients):
-        name = tool(['xprop', '-id', window, '-notype', '_NET_WM_NAME'],
-                    env).stdout.strip()
-        if name != '_NET_WM_NAME = "%s"' % title:
-            continue
-        info = tool(['xwininfo', '-id', window], env).stdout
-        if 'Map State: IsViewable' in info:
-            return window
-    return None
 
 
 def wait_window(title, env, app, log):
@@ -89,16 +67,6 @@ def pt_br_locale():
     return {'LC_ALL': 'pt_BR.UTF-8'} if pt_br_available() else {}
 
 
-def program_env(x_env, extra):
-    env = dict(os.environ)
-    for name in ('QT_QPA_PLATFORM', 'WAYLAND_DISPLAY', 'SESSION_MANAGER',
-                 'QT_SCALE_FACTOR'):
-        env.pop(name, None)
-    env.update(x_env)
-    env.update(extra)
-    return env
-
-
 def x_server_gone(freijo, title, work):
     state = os.path.join(work, 'x1')
     os.mkdir(state, 0o700)
@@ -108,7 +76,7 @@ def x_server_gone(freijo, title, work):
         x_env = display.load(state)['env']
         log = os.path.join(work, 'lost.log')
         # In the POSIX locale, as in a minimal root or a container.
-        env = program_env(x_env, {})
+        env = program_env(dict(os.environ, **x_env), {})
         for name in [n for n in env if n == 'LANG' or n.startswith('LC_')]:
             del env[name]
         app = display.spawn([freijo], log, env)
@@ -162,7 +130,8 @@ def log_out(freijo, manager, title, box_title, work):
         log = os.path.join(work, 'freijo.log')
         extra = {'SESSION_MANAGER': address}
         extra.update(pt_br_locale())
-        app = display.spawn([freijo], log, program_env(x_env, extra))
+        app = display.spawn([freijo], log,
+                            program_env(dict(os.environ, **x_env), extra))
         window = wait_window(title, tools_env, app, log)
         display.wait_for('the program to register with the session manager',
                          manager_said('registered'))

@@ -102,6 +102,47 @@ def test_failures(log):
     return '\n'.join(lines[:12])
 
 
+# What a program started on our display must not take from the caller's
+# environment: another platform, display or scale, or the caller's own
+# session manager.
+PROGRAM_UNSET = ('QT_QPA_PLATFORM', 'WAYLAND_DISPLAY', 'SESSION_MANAGER',
+                 'QT_SCALE_FACTOR')
+
+
+def program_env(base, extra, unset=PROGRAM_UNSET):
+    """The environment for the program: `base` without `unset`, with
+    `extra`."""
+    env = dict(base)
+    for name in unset:
+        env.pop(name, None)
+    env.update(extra)
+    return env
+
+
+def window_ids(xprop_output):
+    """The window ids in xprop's answer for a window-list property."""
+    return [word.rstrip(',') for word in xprop_output.split('#', 1)[-1].split()
+            if word.startswith('0x')]
+
+
+def visible_window(title, env):
+    """The id of a viewable window of the window manager's named exactly
+    `title` in _NET_WM_NAME, or None. That name is UTF-8 whatever the
+    program's locale; WM_NAME, which xdotool matches, is not (in the POSIX
+    locale Qt writes the title's UTF-8 bytes there as Latin-1)."""
+    def tool(*args):
+        return subprocess.run(list(args), env=dict(env, **TOOLS_LOCALE),
+                              capture_output=True, text=True,
+                              timeout=10).stdout
+    for window in window_ids(tool('xprop', '-root', '_NET_CLIENT_LIST')):
+        name = tool('xprop', '-id', window, '-notype', '_NET_WM_NAME').strip()
+        if name != '_NET_WM_NAME = "%s"' % title:
+            continue
+        if 'Map State: IsViewable' in tool('xwininfo', '-id', window):
+            return window
+    return None
+
+
 def title_pattern(title):
     """An anchored extended regular expression, as xdotool takes, matching
     exactly `title`."""
@@ -258,21 +299,17 @@ class Check:
 
     # --- the display -------------------------------------------------------
 
-    def start_x_session(self, screen='1280x800'):
+    def start_x_session(self, screen='1280x800', window_manager=True):
         """A display of our own at 96 dpi (Xvfb, WIDTHxHEIGHT at depth 24)
-        with openbox on it, so windows get frames and WM_DELETE_WINDOW."""
+        with openbox on it, so windows get frames and WM_DELETE_WINDOW
+        (unless window_manager is false)."""
         self.x_state = os.path.join(self.work, 'x')
         os.mkdir(self.x_state, 0o700)
-        display.start_x(self.x_state, screen)
+        display.start_x(self.x_state, screen, window_manager)
         self.env.update(display.load(self.x_state)['env'])
 
-    def program_env(self, extra, unset=('QT_QPA_PLATFORM', 'WAYLAND_DISPLAY',
-                                        'QT_SCALE_FACTOR')):
-        env = dict(self.env)
-        for name in unset:
-            env.pop(name, None)
-        env.update(extra)
-        return env
+    def program_env(self, extra, unset=PROGRAM_UNSET):
+        return program_env(self.env, extra, unset)
 
     def visible_windows(self):
         """The names of the windows on the screen, for failure messages."""
@@ -501,6 +538,30 @@ class Check:
         self.xdotool('key', '--clearmodifiers', 'ctrl+a', 'ctrl+v')
         self.wait_for('the field to hold the pasted %d bytes' % len(data),
                       lambda: self.focused_holds(data, limit), limit)
+
+    # --- the error box -----------------------------------------------------
+
+    def press_for_box(self, box_title, what, limit=None):
+        """Presses the focused button (Enter) and waits for the error box
+        captioned `box_title` on the screen; its id and the milliseconds from
+        the key to the box."""
+        start = now_ms()
+        self.xdotool('key', 'Return')
+        box = self.wait_for("an error box '%s' (%s)" % (box_title, what),
+                            lambda: self.visible_window_named(box_title),
+                            limit)
+        return box, now_ms() - start
+
+    def close_box(self, box, box_title, window):
+        """Enter on the box's OK button; waits until it is gone and the main
+        window `window` has the focus back."""
+        self.wait_for('the error box to have the focus',
+                      lambda: self.has_focus(box))
+        self.xdotool('key', 'Return')
+        self.wait_for('the error box to close',
+                      lambda: self.no_window_named(box_title))
+        self.wait_for('the main window to have the focus back',
+                      lambda: self.has_focus(window))
 
 
 def gtk_theme_installed():
