@@ -2,6 +2,7 @@
 // and the decimal separator. The window itself is the static page made from
 // the layout; nothing here creates, moves or restyles a control.
 import { CalcError, loadCore } from './freijo-core.js';
+import { showMessage } from './message_view.js';
 import { decimalSeparatorOf, withFullStop } from './shell.js';
 
 const control = (name) => document.getElementById(name);
@@ -29,7 +30,7 @@ window.addEventListener('languagechange', () => {
 
 let focusBeforeBox = null;
 function showError(message) {
-  errorText.textContent = withFullStop(message);
+  showMessage(errorText, withFullStop(message));
   focusBeforeBox = document.activeElement;
   errorBox.showModal();
 }

@@ -393,6 +393,7 @@ html, body {{ margin: 0; background: {face}; color: {window_text}; }}
     <form method="dialog"><button value="ok">OK</button></form>
   </dialog>
 </main>
+<link rel="stylesheet" href="message-view.css">
 </body>
 </html>
 '''
