@@ -33,6 +33,9 @@ function showError(message) {
   showMessage(errorText, withFullStop(message));
   focusBeforeBox = document.activeElement;
   errorBox.showModal();
+  // OK has the focus, as on the desktop, not the long message's scrolling
+  // view, which the browser may count as the first control in the box.
+  errorBox.querySelector('form button').focus();
 }
 errorBox.addEventListener('close', () => {
   // Back to the control that had the focus, without selecting anew.
