@@ -46,7 +46,8 @@ stage=$(mktemp -d "${TMPDIR:-/tmp}/freijo-site.XXXXXX")
 trap 'rm -rf "$stage"' EXIT
 mkdir -p "$stage/fonts"
 python3 web/render_page.py resources/tform1.layout "$stage"
-cp web/freijo.js web/freijo-core.js web/shell.js "$build/web/freijo-core.wasm" "$stage/"
+cp web/freijo.js web/freijo-core.js web/shell.js web/message_view.js web/message-view.css \
+  "$build/web/freijo-core.wasm" "$stage/"
 cp resources/rig.jpg resources/rig@2x.png resources/mainicon.png \
   resources/mainicon@2x.png resources/freijo-256.png "$stage/"
 

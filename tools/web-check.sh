@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the web edition and checks it:
 #   1. the site, with tools/build-web.sh;
-#   2. the page's shell rules under Node.js's test runner;
+#   2. the page's shell rules and the error box's message view under
+#      Node.js's test runner;
 #   3. the number core through the page's own module under Node.js, against
 #      the exact model (tests/web/check_core_module.py);
 #   4. the page in headless Chromium through WebDriver, in pt-BR and en-US,
@@ -42,8 +43,8 @@ step() {
 step "build the site"
 tools/build-web.sh "$site"
 
-step "the page's shell rules under Node.js ($(node --version))"
-node --test tests/web/shell.test.mjs
+step "the page's shell rules and message view under Node.js ($(node --version))"
+node --test tests/web/shell.test.mjs tests/web/message_view.test.mjs
 
 step "the number core through the page's module under Node.js, against the exact model"
 # Debian's own python3 (python3-selenium is installed for it), whatever

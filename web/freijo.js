@@ -2,6 +2,7 @@
 // and the decimal separator. The window itself is the static page made from
 // the layout; nothing here creates, moves or restyles a control.
 import { CalcError, loadCore } from './freijo-core.js';
+import { showMessage } from './message_view.js';
 import { decimalSeparatorOf, withFullStop } from './shell.js';
 
 const control = (name) => document.getElementById(name);
@@ -29,9 +30,12 @@ window.addEventListener('languagechange', () => {
 
 let focusBeforeBox = null;
 function showError(message) {
-  errorText.textContent = withFullStop(message);
+  showMessage(errorText, withFullStop(message));
   focusBeforeBox = document.activeElement;
   errorBox.showModal();
+  // OK has the focus, as on the desktop, not the long message's scrolling
+  // view, which the browser may count as the first control in the box.
+  errorBox.querySelector('form button').focus();
 }
 errorBox.addEventListener('close', () => {
   // Back to the control that had the focus, without selecting anew.

@@ -6,8 +6,10 @@
 Reads the layout the desktop program builds its window from
 (resources/tform1.layout) and writes OUTDIR/index.html, the same window as
 HTML: every control at its stored position and size, in its font and
-colours, with its caption, the windowed controls in their tab order, and
-OUTDIR/manifest.webmanifest, named after the window's caption.
+colours, with its caption, the windowed controls in their tab order;
+OUTDIR/touch.css, the same controls in one column for a phone
+(touch_layout.py); and OUTDIR/manifest.webmanifest, named after the
+window's caption.
 
 The page is static: nothing in it is created or moved by script, as nothing
 in the desktop window is. Lengths are written in a unit, --u, that is one
@@ -20,6 +22,8 @@ import json
 import struct
 import sys
 from pathlib import Path
+
+import touch_layout
 
 # The faces the layout names, and what the site serves for them: Liberation
 # Serif keeps Times New Roman's metrics, DejaVu Sans stands in for MS Sans
@@ -293,7 +297,14 @@ def render(layout):
         window=COLOURS['clWindow'], window_text=COLOURS['clWindowText'],
         width=client_width, height=client_height, rules=rules,
         controls='\n'.join('  ' + line for line in body),
-        box_caption=html.escape(APPLICATION_TITLE))
+        box_caption=html.escape(APPLICATION_TITLE),
+        touch_media=html.escape(touch_layout.media(client_width)))
+
+
+def caption_width(control, size):
+    font = control['properties']['Font']
+    weight = 700 if 'fsBold' in font.get('Style', []) else 400
+    return design_width(FACES[font['Name']][0], weight, control['properties']['Caption'], size)
 
 
 EARLY_PRESSES = ('<script>{ const button = document.currentScript.previousElementSibling;'
@@ -374,6 +385,7 @@ html, body {{ margin: 0; background: {face}; color: {window_text}; }}
   border-radius: 3px; background: linear-gradient(#fdfdfd, #e4e4e4); color: {window_text}; }}
 #ErrorBox form button:focus-visible {{ outline: 2px solid #308cc6; outline-offset: 1px; }}
 </style>
+<link rel="stylesheet" href="touch.css" media="{touch_media}">
 <script type="module" src="freijo.js"></script>
 </head>
 <body>
@@ -393,6 +405,7 @@ html, body {{ margin: 0; background: {face}; color: {window_text}; }}
     <form method="dialog"><button value="ok">OK</button></form>
   </dialog>
 </main>
+<link rel="stylesheet" href="message-view.css">
 </body>
 </html>
 '''
@@ -431,6 +444,8 @@ def main():
         print('render_page.py: %s: %s' % (sys.argv[1], error), file=sys.stderr)
         return 1
     (out / 'index.html').write_text(page, encoding='utf-8')
+    (out / 'touch.css').write_text(touch_layout.stylesheet(layout, caption_width),
+                                   encoding='utf-8')
     (out / 'manifest.webmanifest').write_text(
         json.dumps(manifest(layout), ensure_ascii=False, indent=2) + '\n', encoding='utf-8')
     return 0

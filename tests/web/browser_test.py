@@ -3,8 +3,8 @@
 Brazilian and US language settings: the window drawn from the layout, the
 start result, the exact model's cases and errors through the page, the
 error box, keys and tab order, accessible names and the status region, an
-axe-core audit, the light look under a dark theme, a phone's width, and the
-offline reload with the server gone.
+axe-core audit, the light look under a dark theme, a long paste, the touch
+layout on phones upright and sideways, and the offline reload with the server gone.
 
     browser_test.py SITE AXE_JS [unittest arguments]
 
@@ -20,6 +20,9 @@ from pathlib import Path
 
 from selenium.common.exceptions import TimeoutException
 from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.actions import interaction
+from selenium.webdriver.common.actions.action_builder import ActionBuilder
+from selenium.webdriver.common.actions.pointer_input import PointerInput
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
@@ -333,28 +336,23 @@ class PageCase:
         finally:
             self.driver.execute_cdp_cmd('Emulation.setEmulatedMedia', {'features': []})
 
-    # A phone held upright, and a 900-pixel window at the browser's 200 %
-    # zoom (450 CSS pixels across at two device pixels each): the whole
-    # window across the width, no sideways scrolling, and it still computes.
-    def test_narrow_screens(self):
-        for width, height, mobile in ((360, 740, True), (450, 350, False)):
-            with self.subTest(width=width, mobile=mobile):
-                self.driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride', {
-                    'width': width, 'height': height, 'deviceScaleFactor': 2, 'mobile': mobile})
-                try:
-                    self.driver.get(self.server.url)
-                    self.browser.wait_ready()
-                    inner, scroll_width, form = self.driver.execute_script(
-                        'return [innerWidth, document.documentElement.scrollWidth,'
-                        ' document.getElementById("Form1").getBoundingClientRect().right]')
-                    self.assertEqual(inner, width)
-                    self.assertLessEqual(scroll_width, width)
-                    self.assertLessEqual(form, width)
-                    self.assertGreater(form, width * 0.95)
-                    self.set_fields(['4', '1', '1', '6'])
-                    self.assertEqual(self.calculate(), ('result', '1%s00 kgf' % self.separator))
-                finally:
-                    self.driver.execute_cdp_cmd('Emulation.clearDeviceMetricsOverride', {})
+    # A pasted megabyte: the refusal box quotes it whole, in the scrolling
+    # view, and the field keeps it.
+    def test_long_paste(self):
+        text = '1' * (1 << 20) + 'x'
+        self.set_fields([text, '1', '1', '6'])
+        self.control('Button1').click()
+        self.wait_box(True)
+        self.assertEqual(self.control('ErrorText').get_property('textContent'),
+                         "'%s' is not a valid floating point value." % text)
+        self.assertEqual(self.control('ErrorText').get_attribute('class'), 'long')
+        self.assertEqual(self.value('Edit1'), text)
+        self.press(Keys.ENTER)
+        self.wait_box(False)
+        # A short message after it is a plain paragraph again.
+        self.set_fields(['0', '1', '1', '6'])
+        self.assertEqual(self.calculate(), ('error', 'Floating point division by zero.'))
+        self.assertEqual(self.control('ErrorText').get_attribute('class'), '')
 
     # Installable: the manifest names the window's caption and carries the
     # icon, and Chromium finds nothing that keeps the page from being
@@ -378,6 +376,132 @@ class BrazilianPage(PageCase, unittest.TestCase):
 class UnitedStatesPage(PageCase, unittest.TestCase):
     language = 'en-US'
     separator = '.'
+
+
+class TouchLayout(unittest.TestCase):
+    """Phones upright and sideways, with touch input, and a desktop window
+    too narrow for the designed window: one column in working order."""
+
+    # The order a person works in, from the layout: the title and the
+    # reference strengths, each field under its caption, the button, the
+    # result under its caption, the advice, the picture.
+    ORDER = ['Label1', 'Label2', 'Label3', 'Label5', 'Label8', 'Edit1', 'Label9', 'Edit2',
+             'Label10', 'Edit3', 'Label11', 'Edit4', 'Button1', 'Label12', 'Edit5', 'Label13',
+             'Label14', 'Image1']
+    SCREENS = ((390, 844, True), (360, 640, True), (844, 390, True), (640, 360, True),
+               (450, 350, False))
+
+    @classmethod
+    def setUpClass(cls):
+        cls.server = SiteServer(SITE).__enter__()
+        cls.browser = Browser('pt-BR').__enter__()
+        cls.driver = cls.browser.driver
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser.__exit__(None, None, None)
+        cls.server.__exit__(None, None, None)
+
+    def rect(self, name):
+        return self.driver.execute_script(
+            'const r = document.getElementById(arguments[0]).getBoundingClientRect();'
+            'return {left: r.left, top: r.top + scrollY, right: r.right,'
+            ' bottom: r.bottom + scrollY, width: r.width, height: r.height}', name)
+
+    def tap(self, name):
+        element = self.driver.find_element(By.ID, name)
+        self.driver.execute_script('arguments[0].scrollIntoView({block: "center"})', element)
+        actions = ActionBuilder(self.driver, mouse=PointerInput(interaction.POINTER_TOUCH,
+                                                                'finger'))
+        actions.pointer_action.move_to(element).pointer_down().pointer_up()
+        actions.perform()
+
+    def open_on(self, width, height, mobile):
+        self.driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride', {
+            'width': width, 'height': height, 'deviceScaleFactor': 2, 'mobile': mobile})
+        self.driver.execute_cdp_cmd('Emulation.setTouchEmulationEnabled', {
+            'enabled': mobile, 'maxTouchPoints': 5 if mobile else 1})
+        self.driver.get(self.server.url)
+        self.browser.wait_ready()
+        self.browser.wait(lambda d: d.execute_script(
+            'return document.fonts.status === "loaded" &&'
+            ' document.querySelector("#Image1 img").complete'), 'the fonts and the picture')
+
+    def test_screens(self):
+        for width, height, mobile in self.SCREENS:
+            with self.subTest(width=width, height=height, mobile=mobile):
+                try:
+                    self.open_on(width, height, mobile)
+                    self.check_layout(width, height)
+                    self.check_by_touch()
+                finally:
+                    self.driver.execute_cdp_cmd('Emulation.clearDeviceMetricsOverride', {})
+                    self.driver.execute_cdp_cmd('Emulation.setTouchEmulationEnabled',
+                                                {'enabled': False})
+
+    def check_layout(self, width, height):
+        inner, scroll_width = self.driver.execute_script(
+            'return [innerWidth, document.documentElement.scrollWidth]')
+        self.assertEqual(inner, width)
+        self.assertLessEqual(scroll_width, width, 'the page scrolls sideways')
+        rects = {name: self.rect(name) for name in CONTROLS}
+        for name, r in rects.items():
+            self.assertGreaterEqual(r['left'], 0, name)
+            self.assertLessEqual(r['right'], width, name)
+        for above, below in zip(self.ORDER, self.ORDER[1:]):
+            self.assertLessEqual(rects[above]['bottom'], rects[below]['top'] + 0.5,
+                                 '%s is not above %s' % (above, below))
+        # Labels that share a line in the window share one here.
+        for left, right in (('Label3', 'Label4'), ('Label5', 'Label6'), ('Label6', 'Label7')):
+            self.assertEqual(rects[left]['top'], rects[right]['top'], (left, right))
+            self.assertLessEqual(rects[left]['right'], rects[right]['left'], (left, right))
+        sizes = self.driver.execute_script(
+            'return Object.fromEntries([...document.querySelectorAll("#Form1 > [id]")].map('
+            ' (e) => [e.id, parseFloat(getComputedStyle(e).fontSize)]))')
+        for name, c in CONTROLS.items():
+            if c['class'] == 'TImage':
+                continue
+            least = 16 if c['class'] == 'TEdit' else 12
+            self.assertGreaterEqual(sizes[name], least, name)
+            if c['class'] in ('TEdit', 'TButton'):
+                self.assertGreaterEqual(rects[name]['width'], 44, name)
+                self.assertGreaterEqual(rects[name]['height'], 44, name)
+        if (width, height) == (390, 844):
+            for name in ('Edit1', 'Edit2', 'Edit3', 'Edit4', 'Button1', 'Edit5'):
+                self.assertLessEqual(rects[name]['bottom'], height,
+                                     '%s is not on the first screen' % name)
+
+    def check_by_touch(self):
+        self.tap('Edit2')
+        self.assertEqual(self.driver.execute_script('return document.activeElement.id'), 'Edit2')
+        self.tap('Button1')
+        self.browser.wait(lambda d: d.find_element(By.ID, 'Edit5').get_property('value') ==
+                          '70,77 kgf', 'the result by touch')
+        self.driver.execute_script('document.getElementById("Edit1").value = "0"')
+        self.tap('Button1')
+        self.browser.wait(lambda d: d.execute_script(
+            'return document.getElementById("ErrorBox").open'), 'the error box by touch')
+        self.assertEqual(self.driver.find_element(By.ID, 'ErrorText').text,
+                         'Floating point division by zero.')
+        ok = self.driver.find_element(By.CSS_SELECTOR, '#ErrorBox form button').rect
+        self.assertGreaterEqual(min(ok['width'], ok['height']), 44)
+        actions = ActionBuilder(self.driver, mouse=PointerInput(interaction.POINTER_TOUCH,
+                                                                'finger'))
+        actions.pointer_action.move_to(self.driver.find_element(
+            By.CSS_SELECTOR, '#ErrorBox form button')).pointer_down().pointer_up()
+        actions.perform()
+        self.browser.wait(lambda d: not d.execute_script(
+            'return document.getElementById("ErrorBox").open'), 'the box closed by touch')
+        self.assertEqual(self.driver.find_element(By.ID, 'Edit5').get_property('value'),
+                         '70,77 kgf')
+
+    # Where the window fits and the pointer is fine, the designed window.
+    def test_desktop_keeps_the_window(self):
+        self.open_on(900, 800, False)
+        self.assertFalse(self.driver.execute_script(
+            'return matchMedia(document.querySelector("link[href=\'touch.css\']").media)'
+            '.matches'))
+        self.assertEqual(self.rect('Edit1')['height'], CONTROLS['Edit1']['properties']['Height'])
 
 
 class EarlyPress(unittest.TestCase):
