@@ -18,8 +18,8 @@
 #            e.g. 0,1): a machine of two cores, on a larger one
 #   --core   tools/test.sh --core instead of the whole command
 #
-# Each run's log goes to build/fresh-roots/SUITE-N.log. KEEP_ROOT=1 keeps
-# each root (tools/debian-root.sh). Where the site needs something of its
+# Each run's log goes to build/fresh-roots/SUITE-N.log (SUITE-loaded-N.log
+# with --load). KEEP_ROOT=1 keeps each root (tools/debian-root.sh). Where the site needs something of its
 # own in a new root before anything is installed there (a proxy's
 # certificate authority for npm, say), FRESH_ROOT_SETUP names a script that
 # is run with the root's path as its argument. As root; needs debootstrap.
@@ -104,8 +104,10 @@ one_run() {
   ) >"$log" 2>&1
 }
 
+tag=$release
+((load)) && tag=$release-loaded
 for ((n = 1; n <= count; n++)); do
-  log=$logs/$release-$n.log
+  log=$logs/$tag-$n.log
   start=$SECONDS
   if one_run "$log"; then outcome=passed; else outcome=FAILED; fi
   took=$((SECONDS - start))
