@@ -19,10 +19,11 @@
 #   --core   tools/test.sh --core instead of the whole command
 #
 # Each run's log goes to build/fresh-roots/SUITE-N.log (SUITE-loaded-N.log
-# with --load). KEEP_ROOT=1 keeps each root (tools/debian-root.sh). Where the site needs something of its
-# own in a new root before anything is installed there (a proxy's
-# certificate authority for npm, say), FRESH_ROOT_SETUP names a script that
-# is run with the root's path as its argument. As root; needs debootstrap.
+# with --load). KEEP_ROOT=1 keeps each root (tools/debian-root.sh). Where
+# the site needs something of its own in a new root before anything is
+# installed there (a proxy's certificate authority for npm, say),
+# FRESH_ROOT_SETUP names a script that is run with the root's path as its
+# argument. As root; needs debootstrap.
 set -euo pipefail
 # One text handling whatever the caller's locale (there may be none).
 export LC_ALL=C.UTF-8
