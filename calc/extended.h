@@ -94,7 +94,6 @@ inline constexpr Faults kZeroDivide = 0x04;
 inline constexpr Faults kOverflow = 0x08;
 inline constexpr Faults kUnderflow = 0x10;
 inline constexpr Faults kInexact = 0x20;
-inline constexpr Faults kAllFaults = 0x3F;
 
 // The integer returned for a conversion that cannot be represented.
 inline constexpr std::int64_t kIntegerIndefinite = INT64_MIN;
@@ -107,9 +106,6 @@ constexpr Extended Abs(Extended x) {
 }
 
 // Classes, by encoding (see the table above).
-constexpr bool IsZero(Extended x) {
-  return x.ExponentField() == 0 && x.significand == 0;
-}
 constexpr bool IsInfinity(Extended x) {
   return x.ExponentField() == kExponentField && x.significand == kIntegerBit;
 }
