@@ -9,6 +9,7 @@
 #include "calc/extended.h"
 #include "calc/extended_rounding.h"
 #include "calc/pow10_tables.h"
+#include "calc/round_to_nearest.h"
 #include "calc/scale_pow10.h"
 
 namespace freijo::detail {
@@ -84,8 +85,7 @@ std::uint64_t EighteenDigitsStepwise(Extended magnitude, int scale,
   bool inexact;
   std::uint64_t rounded = RoundToInteger(x.significand, shift, inexact);
   if (rounded >= kTenTo18) {
-    const std::uint64_t tenth = rounded / 10, digit = rounded % 10;
-    rounded = tenth + ((digit > 5 || (digit == 5 && (tenth & 1))) ? 1 : 0);
+    rounded = NearestQuotient(rounded, 10);
     ++exponent;
   }
   return rounded;
@@ -147,14 +147,15 @@ DecimalForm MakeDecimalForm(Extended value, int precision, int decimals,
     cut = exponent + decimals;
 
   if (cut < 0) return Zero();
-  // Digits past the cut's own never count: the rounding looks at digit
-  // `cut` alone.
+  // Digits past the cut's own never count: rounded half away from zero, the
+  // remainder after the cut reaches half exactly when digit `cut` reaches
+  // half of ten.
   WriteEighteenDigits(eighteen, cut + 1, form.digits);
   if (cut >= kDecimalFormDigits) {
     SetLength(form, kDecimalFormDigits);
     return form;
   }
-  if (form.digits[cut] >= '5') {
+  if (RoundsHalfAway(static_cast<std::uint64_t>(form.digits[cut] - '0'), 10)) {
     int i = cut - 1;
     while (i >= 0 && form.digits[i] == '9') --i;
     if (i < 0) {
@@ -205,7 +206,7 @@ bool ToFixedDecimal(Extended value, int decimals, FixedDecimal& fixed) {
   if (cut < kDecimalFormDigits) {
     const std::uint64_t divisor = kIntegerPow10[kDecimalFormDigits - cut];
     units = eighteen / divisor;
-    if (eighteen % divisor >= divisor / 2) ++units;
+    if (RoundsHalfAway(eighteen % divisor, divisor)) ++units;
   }
   fixed.units = units;
   fixed.negative = value.Negative() && units != 0;

@@ -29,6 +29,7 @@ class Exception : public std::exception {
   const std::string& Message() const noexcept { return message_; }
 
   // Throws a copy of this object as its most derived class.
+  // Kept for SystemFaultToError's objects; the program throws by class.
   [[noreturn]] virtual void Raise() const { throw *this; }
 
  private:
@@ -49,6 +50,7 @@ FREIJO_ERROR_CLASS(EMathError, EExternal);
 FREIJO_ERROR_CLASS(EInvalidOp, EMathError);
 FREIJO_ERROR_CLASS(EZeroDivide, EMathError);
 FREIJO_ERROR_CLASS(EOverflow, EMathError);
+// Kept: the command never reports underflow; only SystemFaultToError makes one.
 FREIJO_ERROR_CLASS(EUnderflow, EMathError);
 
 #undef FREIJO_ERROR_CLASS

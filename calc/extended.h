@@ -94,7 +94,6 @@ inline constexpr Faults kZeroDivide = 0x04;
 inline constexpr Faults kOverflow = 0x08;
 inline constexpr Faults kUnderflow = 0x10;
 inline constexpr Faults kInexact = 0x20;
-inline constexpr Faults kAllFaults = 0x3F;
 
 // The integer returned for a conversion that cannot be represented.
 inline constexpr std::int64_t kIntegerIndefinite = INT64_MIN;
@@ -107,9 +106,6 @@ constexpr Extended Abs(Extended x) {
 }
 
 // Classes, by encoding (see the table above).
-constexpr bool IsZero(Extended x) {
-  return x.ExponentField() == 0 && x.significand == 0;
-}
 constexpr bool IsInfinity(Extended x) {
   return x.ExponentField() == kExponentField && x.significand == kIntegerBit;
 }
@@ -164,21 +160,28 @@ inline Extended FromDouble(double value, Faults& faults) {
 // ToDoubleRounded for the rest.
 double ToDoubleRounded(Extended x, Faults& faults);
 
+// A finite binary64 by its fields: the biased exponent (0 for a denormal
+// or zero) and a 53-bit significand whose top bit, the implicit one, is
+// not stored.
+constexpr double PackDouble(bool negative, int biased_exponent,
+                            std::uint64_t significand) {
+  constexpr std::uint64_t kFraction = (std::uint64_t{1} << 52) - 1;
+  return std::bit_cast<double>(
+      (negative ? std::uint64_t{1} << 63 : 0) |
+      (static_cast<std::uint64_t>(biased_exponent) << 52) |
+      (significand & kFraction));
+}
+
 inline double ToDouble(Extended x, Faults& faults) {
   const int exponent = x.ExponentField() - kExponentBias;
   if ((x.significand & kIntegerBit) == 0 || exponent < -1022 || exponent > 1022)
     return ToDoubleRounded(x, faults);
   std::uint64_t kept = x.significand >> 11;
   const std::uint64_t dropped = x.significand << 53;
-  auto biased = static_cast<std::uint64_t>(exponent + 1023);
+  int biased = exponent + 1023;
   if (dropped != 0) faults |= kInexact;
-  if (RoundsUp(kept, dropped) && ++kept == std::uint64_t{1} << 53) {
-    kept >>= 1;
-    ++biased;
-  }
-  constexpr std::uint64_t kFraction = (std::uint64_t{1} << 52) - 1;
-  return std::bit_cast<double>((x.Negative() ? std::uint64_t{1} << 63 : 0) |
-                               (biased << 52) | (kept & kFraction));
+  RoundSignificand<53>(kept, biased, dropped);
+  return PackDouble(x.Negative(), biased, kept);
 }
 
 // Rounding to a signed 64-bit integer, ties to even (the x87's fistp). A

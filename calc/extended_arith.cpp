@@ -13,7 +13,9 @@ namespace freijo::detail {
 namespace {
 
 using rounding::Kind;
+using rounding::PackExtended;
 using rounding::Quieted;
+using rounding::Rounded;
 using rounding::RoundExtended;
 using rounding::Unpack;
 using rounding::Unpacked;
@@ -164,9 +166,8 @@ Extended Multiply(Extended a, Extended b, Faults& faults) {
     std::uint64_t kept = product.High();
     if (product.Low() != 0) faults |= kInexact;
     RoundSignificand(kept, biased, product.Low());
-    const unsigned sign = (a.sign_exponent ^ b.sign_exponent) & kSignBit;
-    return {kept,
-            static_cast<std::uint16_t>(static_cast<unsigned>(biased) | sign)};
+    return PackExtended(((a.sign_exponent ^ b.sign_exponent) & kSignBit) != 0,
+                        Rounded{false, biased, kept});
   }
 
   const Unpacked ua = Unpack(a), ub = Unpack(b);

@@ -90,9 +90,7 @@ double ToDoubleRounded(Extended x, Faults& faults) {
   const Rounded r = Round<kDoubleFormat>(u.exponent, Uint128{u.significand, 0},
                                          false, faults);
   if (r.overflow) return std::bit_cast<double>(sign | kDoubleInfinity);
-  return std::bit_cast<double>(
-      sign | (static_cast<std::uint64_t>(r.biased_exponent) << 52) |
-      (r.significand & kDoubleFraction));
+  return PackDouble(u.negative, r.biased_exponent, r.significand);
 }
 
 std::int64_t ToInt64(Extended x, Faults& faults) {

@@ -1,12 +1,8 @@
 // What the extended arithmetic's operations share: operands taken apart
 // into class, sign, exponent and normalised significand, and the one
 // rounding step that turns an exact result back into a format's encoding.
-//
-// The rounding decision is RoundsUp (calc/round_to_nearest.h): nearest,
-// ties to even. Every rounding of the core makes it: the
-// round-and-pack below, the shortcuts of calc/exact_scale.h and
-// calc/digit_accumulator.h (RoundSignificand, with the carry out of a
-// 64-bit significand) and the roundings to an integer (RoundToInteger).
+// The rounding rule itself, nearest with ties to even, is
+// calc/round_to_nearest.h's.
 //
 // The round-and-pack: an exact result is given as a 128-bit significand
 // with its top bit set, an exponent and a sticky flag: value = (significand
@@ -27,42 +23,6 @@
 #include "calc/extended.h"
 #include "calc/round_to_nearest.h"
 #include "calc/uint128.h"
-
-namespace freijo::detail {
-
-// A 64-bit significand with its top bit set, rounded by the bits dropped
-// below it; a carry out of the top bit leaves 2^63 and one more in the
-// exponent.
-constexpr void RoundSignificand(std::uint64_t& significand, int& exponent,
-                                std::uint64_t dropped, bool sticky = false) {
-  if (RoundsUp(significand, dropped, sticky) && ++significand == 0) {
-    significand = kIntegerBit;
-    ++exponent;
-  }
-}
-
-// value / 2^fraction_bits rounded to an integer, for 1 <= fraction_bits <=
-// 64; `inexact` tells whether anything was dropped.
-constexpr std::uint64_t RoundToInteger(std::uint64_t value, int fraction_bits,
-                                       bool& inexact) {
-  const std::uint64_t whole =
-      (value >> (fraction_bits - 1)) >> 1;  // no shift by 64
-  const std::uint64_t dropped = value << (64 - fraction_bits);
-  inexact = dropped != 0;
-  return whole + (RoundsUp(whole, dropped) ? 1 : 0);
-}
-
-// The dropped bits for a remainder r of a division by d (0 <= r < d), as
-// RoundsUp reads them: zero, or below, at or above one half.
-constexpr std::uint64_t DroppedFromRemainder(std::uint64_t r, std::uint64_t d) {
-  if (r == 0) return 0;
-  const std::uint64_t other = d - r;
-  return r > other    ? 0xC000000000000000u
-         : r == other ? kHalfUnit
-                      : 0x4000000000000000u;
-}
-
-}  // namespace freijo::detail
 
 namespace freijo::detail::rounding {
 
@@ -137,10 +97,7 @@ inline Rounded Round(int exponent, Uint128 significand, bool sticky,
     const std::uint64_t dropped =
         DroppedBelow(significand, kNormalShift, sticky);
     if (dropped != 0 || sticky) faults |= kInexact;
-    if (RoundsUp(kept, dropped, sticky) && ++kept == 2 * kTop) {
-      kept = kTop;
-      ++exponent;
-    }
+    RoundSignificand<F.precision>(kept, exponent, dropped, sticky);
     if (exponent > F.max_exponent) {
       faults |= kOverflow | kInexact;
       return {true, 0, 0};

@@ -14,7 +14,8 @@
 // the program reads and writes them on its one thread.
 #pragma once
 
-extern char DecimalSeparator;   // default '.'
+extern char DecimalSeparator;  // default '.'
+// Kept: read with the decimal one; no text is read or written with it.
 extern char ThousandSeparator;  // default ','
 
 // Sets both separators from the environment's current LC_NUMERIC locale.

@@ -15,8 +15,10 @@
 #include "ui/qt_translations.h"
 
 // Flags and result of ApplicationMessageBox, as the error box uses them.
+// Kept: MB_OK is 0, so it only names the one button the flags ask for.
 inline constexpr unsigned MB_OK = 0x00000000;
 inline constexpr unsigned MB_ICONSTOP = 0x00000010;
+// Kept: the box's only answer; no caller reads it.
 inline constexpr int IDOK = 1;
 
 class TApplication : public QApplication {

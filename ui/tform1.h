@@ -42,6 +42,7 @@ class TForm1 : public TForm {
   // The same, as on a screen with `screen_ppi` logical pixels per inch.
   TForm1(QObject* owner, int screen_ppi);
 
+  // Kept: all filled by name from the layout; the code reads Edit1-Edit5.
   TLabel* Label1 = nullptr;
   TLabel* Label2 = nullptr;
   TLabel* Label3 = nullptr;
@@ -66,9 +67,11 @@ class TForm1 : public TForm {
 
   // The calculate command: the breaking load from the texts of Edit1 to
   // Edit4 into Edit5. Catches nothing: an error leaves Edit5 as it was and
-  // goes to the application's report.
+  // goes to the application's report. Sender, the button, is kept for the
+  // handler's form and not read.
   Q_INVOKABLE void Button1Click(QObject* Sender);
 };
 
 // The one main window; empty until it is made, and again if making it fails.
+// Kept: the form's global pointer the entry routine fills; nothing reads it.
 extern TForm1* Form1;
