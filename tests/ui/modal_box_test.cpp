@@ -125,6 +125,26 @@ void TypeOver(QWindow* window, const QString& text) {
   for (const QChar c : text) QTest::keyClick(window, c.toLatin1());
 }
 
+// What a failed wait for a window to show says about it: whether Qt made
+// it a native window, shows it and has seen it exposed, and where.
+QByteArray WindowState(QWidget& widget) {
+  QWindow* const handle = widget.windowHandle();
+  if (!handle) return "no native window";
+  return QStringLiteral(
+             "platform %1, window 0x%2 visible %3 exposed %4 "
+             "active %5 at %6,%7 %8x%9")
+      .arg(QGuiApplication::platformName())
+      .arg(handle->winId(), 0, 16)
+      .arg(handle->isVisible())
+      .arg(handle->isExposed())
+      .arg(handle->isActive())
+      .arg(handle->x())
+      .arg(handle->y())
+      .arg(handle->width())
+      .arg(handle->height())
+      .toUtf8();
+}
+
 // Error boxes on the screen, however they came.
 int ErrorBoxesShown() {
   int shown = 0;
@@ -197,7 +217,7 @@ class ModalBoxTest : public QObject {
   static void EnterSpan(TForm1& form, const QString& span) {
     QWindow* const window = form.windowHandle();
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
-      QVERIFY(QTest::qWaitForWindowActive(window, kWait));
+      QVERIFY2(QTest::qWaitForWindowActive(window, kWait), WindowState(form));
     Click(window, form.Edit1);
     QCOMPARE(form.focusWidget(), form.Edit1);
     TypeOver(window, span);
@@ -213,7 +233,7 @@ class ModalBoxTest : public QObject {
       if (box.isVisible()) box.reject();
     });
     QWindow* const window = form.windowHandle();
-    QVERIFY(QTest::qWaitForWindowExposed(&box, kWait));
+    QVERIFY2(QTest::qWaitForWindowExposed(&box, kWait), WindowState(box));
     QCOMPARE(box.windowTitle(), Application()->Title());
     QCOMPARE(box.Text(), QStringLiteral("Floating point division by zero."));
     QCOMPARE(QApplication::activeModalWidget(), &box);
@@ -267,7 +287,7 @@ class ModalBoxTest : public QObject {
 
   // The whole session, run from the application's loop.
   static void Drive(TForm1& form) {
-    QVERIFY(QTest::qWaitForWindowExposed(&form, kWait));
+    QVERIFY2(QTest::qWaitForWindowExposed(&form, kWait), WindowState(form));
     QWindow* const window = form.windowHandle();
 
     // The same way in works before the box.
