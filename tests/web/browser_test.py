@@ -73,6 +73,12 @@ class PageCase:
         self.driver.get(self.server.url)
         self.browser.wait_ready()
 
+    def need_devtools(self):
+        # Emulated media and screens, and the installability report, come
+        # from Chromium's DevTools protocol, which the other engines lack.
+        if not hasattr(self.driver, 'execute_cdp_cmd'):
+            self.skipTest("needs Chromium's DevTools protocol")
+
     def control(self, name):
         return self.driver.find_element(By.ID, name)
 
@@ -316,6 +322,7 @@ class PageCase:
 
     # A dark theme changes nothing: the page keeps its light colours.
     def test_dark_theme(self):
+        self.need_devtools()
         def colours():
             return self.driver.execute_script(
                 'return ["Form1", "Edit1", "Label1", "Button1"].map((n) => {'
@@ -337,6 +344,7 @@ class PageCase:
     # zoom (450 CSS pixels across at two device pixels each): the whole
     # window across the width, no sideways scrolling, and it still computes.
     def test_narrow_screens(self):
+        self.need_devtools()
         for width, height, mobile in ((360, 740, True), (450, 350, False)):
             with self.subTest(width=width, mobile=mobile):
                 self.driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride', {
@@ -360,6 +368,7 @@ class PageCase:
     # icon, and Chromium finds nothing that keeps the page from being
     # installed.
     def test_installable(self):
+        self.need_devtools()
         manifest = self.driver.execute_async_script(
             'const done = arguments[arguments.length - 1];'
             'fetch(document.querySelector("link[rel=manifest]").href)'
