@@ -28,7 +28,6 @@ import time
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service as ChromeService
 from selenium.webdriver.common.options import ArgOptions
-from selenium.webdriver.webkitgtk.options import Options as WebKitOptions
 from selenium.webdriver.webkitgtk.service import Service as WebKitService
 
 from bidi_connection import BidiConnection
@@ -139,17 +138,19 @@ def _firefox(language, width, height, page_load, wait, profile):
             return found and found.group(1).decode()
         url = _wait_for(listening, wait, 'Firefox to listen for WebDriver BiDi')
         connection = BidiConnection(url.rstrip('/') + '/session', width, height, page_load)
-        driver = webdriver.Remote(command_executor=connection, options=_BidiOptions())
+        driver = webdriver.Remote(command_executor=connection, options=_W3COptions())
     except BaseException:
         cleanups[0]()
         raise
     return driver, cleanups
 
 
-class _BidiOptions(ArgOptions):
+class _W3COptions(ArgOptions):
+    # Only what is set: WebKitWebDriver refuses the older keys selenium's
+    # own WebKitGTK options add.
     @property
     def default_capabilities(self):
-        return {'browserName': 'firefox'}
+        return {}
 
 
 def _js(value):
@@ -211,6 +212,7 @@ def _webkit(language, width, height, page_load, wait, profile):
     if language:
         # WebKitGTK takes its languages from the locale's environment.
         env['LANGUAGE'] = language.replace('-', '_')
+        env['LANG'] = language.replace('-', '_') + '.UTF-8'
     if AS_ROOT:
         env['WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS'] = '1'
     service = WebKitService(executable_path=shutil.which('WebKitWebDriver') or
@@ -218,9 +220,10 @@ def _webkit(language, width, height, page_load, wait, profile):
     service.start()
     cleanups = [service.stop]
     try:
-        options = WebKitOptions()
-        options.binary_location = minibrowser()
+        options = _W3COptions()
         options.page_load_strategy = page_load
+        options.set_capability('webkitgtk:browserOptions', {'binary': minibrowser(),
+                                                           'args': ['--automation']})
         driver = webdriver.Remote(command_executor=service.service_url, options=options)
         try:
             # The window's size is set; its inside is then made the size asked.
