@@ -82,7 +82,7 @@ def main():
         return 2
     site = sys.argv[1]
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 15
-    with SiteServer(site, {'/bare.html': BARE}) as server, Browser('pt-BR') as browser:
+    with SiteServer(site, {'/bare.html': BARE}) as server, Browser('pt-BR', engine='chromium') as browser:
         browser.driver.execute_cdp_cmd('Network.enable', {})
         page, bare = server.url, server.url + 'bare.html'
         version = browser.driver.capabilities.get('browserVersion', '?')

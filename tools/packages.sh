@@ -125,11 +125,13 @@ freijo_packages() {
         freijo_packages web
         printf '%s\n' nodejs ;;
       web-check)
-        # tools/web-check.sh: the same, the site in headless Chromium
-        # driven through WebDriver, and axe-core from npm.
+        # tools/web-check.sh: the same, the site in each browser engine
+        # driven through selenium: headless Chromium through chromedriver,
+        # Firefox ESR over WebDriver BiDi (python3-websocket), WebKitGTK's
+        # MiniBrowser through WebKitWebDriver on Xvfb; axe-core from npm.
         freijo_packages web-node
         printf '%s\n' chromium chromium-driver python3-selenium \
-          ca-certificates
+          firefox-esr python3-websocket webkit2gtk-driver xvfb ca-certificates
         # Debian's nodejs leaves npm to a package of its own; a Node.js
         # installed from elsewhere brings its npm along, and its package
         # then conflicts with Debian's npm.

@@ -5,9 +5,10 @@
 #      Node.js's test runner;
 #   3. the number core through the page's own module under Node.js, against
 #      the exact model (tests/web/check_core_module.py);
-#   4. the page in headless Chromium through WebDriver, in pt-BR and en-US,
-#      with an axe-core audit and the offline reload
-#      (tests/web/browser_test.py).
+#   4. the page in each browser engine of WEB_ENGINES (default: chromium
+#      firefox; webkit as well when named), in pt-BR and en-US, with an
+#      axe-core audit and the offline reload (tests/web/browser_test.py,
+#      its engines in tests/web/browser_engines.py).
 #
 #   tools/web-check.sh [--no-browser] [SITE]
 #
@@ -59,8 +60,16 @@ if ((browser)); then
     npm ci --prefix tests/web --no-audit --no-fund --loglevel=error
   fi
 
-  step "the page in headless Chromium ($(chromium --version 2>/dev/null | head -n 1))"
-  timeout 900 "$python" tests/web/browser_test.py "$site" \
-    tests/web/node_modules/axe-core/axe.min.js
+  for engine in ${WEB_ENGINES:-chromium firefox}; do
+    case $engine in
+      chromium) version=$(chromium --version 2>/dev/null | head -n 1) ;;
+      firefox) version=$(firefox-esr --version 2>/dev/null | head -n 1) ;;
+      webkit) version="WebKitGTK $(dpkg-query -W -f='${Version}' webkit2gtk-driver 2>/dev/null)" ;;
+      *) version=unknown ;;
+    esac
+    step "the page in $engine ($version)"
+    WEB_ENGINE=$engine timeout 900 "$python" tests/web/browser_test.py "$site" \
+      tests/web/node_modules/axe-core/axe.min.js
+  done
 fi
 step "web edition checks passed"

@@ -23,7 +23,7 @@ def main():
         print(__doc__, file=sys.stderr)
         return 2
     site, out = sys.argv[1], sys.argv[2]
-    with SiteServer(site) as server, Browser('pt-BR') as browser:
+    with SiteServer(site) as server, Browser('pt-BR', engine='chromium') as browser:
         driver = browser.driver
         driver.get(server.url)
         browser.wait_ready()

@@ -76,6 +76,12 @@ class PageCase:
         self.driver.get(self.server.url)
         self.browser.wait_ready()
 
+    def need_devtools(self):
+        # Emulated media and screens, and the installability report, come
+        # from Chromium's DevTools protocol, which the other engines lack.
+        if not hasattr(self.driver, 'execute_cdp_cmd'):
+            self.skipTest("needs Chromium's DevTools protocol")
+
     def control(self, name):
         return self.driver.find_element(By.ID, name)
 
@@ -319,6 +325,7 @@ class PageCase:
 
     # A dark theme changes nothing: the page keeps its light colours.
     def test_dark_theme(self):
+        self.need_devtools()
         def colours():
             return self.driver.execute_script(
                 'return ["Form1", "Edit1", "Label1", "Button1"].map((n) => {'
@@ -358,6 +365,7 @@ class PageCase:
     # icon, and Chromium finds nothing that keeps the page from being
     # installed.
     def test_installable(self):
+        self.need_devtools()
         manifest = self.driver.execute_async_script(
             'const done = arguments[arguments.length - 1];'
             'fetch(document.querySelector("link[rel=manifest]").href)'
@@ -417,6 +425,8 @@ class TouchLayout(unittest.TestCase):
         actions.perform()
 
     def open_on(self, width, height, mobile):
+        if not hasattr(self.driver, 'execute_cdp_cmd'):
+            self.skipTest("the screens are emulated through Chromium's DevTools protocol")
         self.driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride', {
             'width': width, 'height': height, 'deviceScaleFactor': 2, 'mobile': mobile})
         self.driver.execute_cdp_cmd('Emulation.setTouchEmulationEnabled', {

@@ -1,6 +1,6 @@
-"""The web edition served on this machine and opened in Debian's headless
-Chromium through WebDriver (chromium-driver, python3-selenium): shared by the
-browser tests, the start-time benchmark and the screenshot.
+"""The web edition served on this machine and opened in a browser driven
+through selenium (browser_engines.py: Chromium, Firefox or WebKit): shared by
+the browser tests, the start-time benchmark and the screenshot.
 
     with SiteServer(site) as server, Browser('pt-BR') as browser:
         browser.driver.get(server.url)
@@ -8,18 +8,17 @@ browser tests, the start-time benchmark and the screenshot.
 import functools
 import http.server
 import os
-import shutil
 import sys
-import tempfile
 import threading
 import time
 
-from selenium import webdriver
-from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.support.ui import WebDriverWait
+
+import browser_engines
 
 # Every wait for a state of the page is bounded by this many seconds.
 WAIT = float(os.environ.get('WEB_WAIT', '20'))
+ENGINE = os.environ.get('WEB_ENGINE', 'chromium')
 
 
 class _Handler(http.server.SimpleHTTPRequestHandler):
@@ -89,26 +88,16 @@ class SiteServer:
 
 
 class Browser:
-    """Headless Chromium in a fresh profile whose languages are `language`.
-    With page_load 'none' the driver's commands do not wait for a page to
-    load, for a look at a page still loading."""
+    """A browser in a fresh profile whose languages are `language` (None:
+    none at all): the engine named, else WEB_ENGINE's (chromium, firefox or
+    webkit; chromium if unset). With page_load 'none' the driver's commands
+    do not wait for a page to load, for a look at a page still loading."""
 
-    def __init__(self, language, width=900, height=800, page_load='normal'):
-        self.profile = tempfile.mkdtemp(prefix='freijo-chromium.')
-        options = webdriver.ChromeOptions()
-        options.binary_location = shutil.which('chromium') or '/usr/bin/chromium'
-        for argument in ('--headless', '--no-sandbox', '--disable-gpu', '--disable-quic',
-                         '--no-first-run', '--disable-background-networking',
-                         '--disable-component-update', '--disable-sync',
-                         '--disable-dev-shm-usage', '--force-device-scale-factor=1',
-                         '--hide-scrollbars', '--user-data-dir=' + self.profile,
-                         '--lang=' + language, '--window-size=%d,%d' % (width, height)):
-            options.add_argument(argument)
-        options.add_experimental_option('prefs', {'intl.accept_languages': language})
-        options.page_load_strategy = page_load
-        service = Service(shutil.which('chromedriver') or '/usr/bin/chromedriver')
-        self.driver = webdriver.Chrome(service=service, options=options)
-        self.driver.set_script_timeout(WAIT)
+    def __init__(self, language, width=900, height=800, page_load='normal', engine=None):
+        self.engine = engine or ENGINE
+        self.session = browser_engines.start(self.engine, language, width, height, page_load,
+                                             WAIT)
+        self.driver = self.session.driver
 
     def wait(self, condition, what):
         """Waits, at most WAIT seconds, until condition(driver) is true."""
@@ -130,10 +119,7 @@ class Browser:
         return self
 
     def __exit__(self, *exc):
-        try:
-            self.driver.quit()
-        finally:
-            shutil.rmtree(self.profile, ignore_errors=True)
+        self.session.close()
 
 
 def elapsed_ms(start):
