@@ -424,9 +424,11 @@ class TouchLayout(unittest.TestCase):
         actions.pointer_action.move_to(element).pointer_down().pointer_up()
         actions.perform()
 
-    def open_on(self, width, height, mobile):
+    def setUp(self):
         if not hasattr(self.driver, 'execute_cdp_cmd'):
             self.skipTest("the screens are emulated through Chromium's DevTools protocol")
+
+    def open_on(self, width, height, mobile):
         self.driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride', {
             'width': width, 'height': height, 'deviceScaleFactor': 2, 'mobile': mobile})
         self.driver.execute_cdp_cmd('Emulation.setTouchEmulationEnabled', {
