@@ -8,7 +8,9 @@
 //                  reader reads them, in the layout's own names ("object",
 //                  "class", "properties": Left, Top, Width, Height, Font
 //                  {Name, Height, Style, Color}, Caption...); every control
-//                  has its four edges, every font its colour
+//                  has its four edges, every font its colour, and each
+//                  control says beside its properties whether it is
+//                  "windowed" (takes the focus, drawn above the rest)
 //   "frame"        the frame around the stored outer size: Width, Height
 //   "colours"      every colour name as the designed window draws it,
 //                  "#rrggbb"
@@ -89,6 +91,7 @@ QJsonObject Control(const ControlRecord& control) {
     p.insert(event.event, event.handler);
   return {{"object", control.name},
           {"class", KindName(control.kind)},
+          {"windowed", control.IsWindowed()},
           {"properties", p}};
 }
 

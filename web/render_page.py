@@ -145,9 +145,6 @@ def font_rules(font):
         raise LayoutError('no face is served for %r' % face)
     family, generic = FACES[face]
     styles = set(font.get('Style', []))
-    unknown = styles - {'fsBold', 'fsItalic', 'fsUnderline', 'fsStrikeOut'}
-    if unknown:
-        raise LayoutError('unknown font style %r' % sorted(unknown))
     decoration = ' '.join(d for s, d in (('fsUnderline', 'underline'),
                                          ('fsStrikeOut', 'line-through'))
                           if s in styles) or 'none'
@@ -176,27 +173,20 @@ def render(facts):
     layout = facts['layout']
     form = layout['properties']
     controls = layout['controls']
-    by_name = {c['object']: c for c in controls}
     styles = []
     body = []
 
-    # Labels that caption a control, and the control each captions.
-    captions = {}
-    for c in controls:
-        target = c['properties'].get('FocusControl')
-        if target:
-            if target not in by_name:
-                raise LayoutError('%s captions %s, which is not in the layout'
-                                  % (c['object'], target))
-            captions[target] = c['object']
+    # Labels that caption a control, and the control each captions (the
+    # reader has made sure it is one of the window's).
+    captions = {c['properties']['FocusControl']: c['object'] for c in controls
+                if c['properties'].get('FocusControl')}
 
     # Windowed controls are created in the layout's order but take the focus
     # in their TabOrder: the page lists them in that order, each in the slot
     # of the layout where a windowed control stands, so that Tab follows it.
-    windowed = [c for c in controls if c['class'] in ('TEdit', 'TButton')]
+    windowed = [c for c in controls if c['windowed']]
     in_tab_order = iter(sorted(windowed, key=lambda c: c['properties']['TabOrder']))
-    ordered = [next(in_tab_order) if c['class'] in ('TEdit', 'TButton') else c
-               for c in controls]
+    ordered = [next(in_tab_order) if c['windowed'] else c for c in controls]
 
     # The first label is the window's title line: the page's heading.
     heading = next(c['object'] for c in controls if c['class'] == 'TLabel')

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Holds ui/layout_dump to the layout it reads: every property the layout
 stores comes out as stored, and nothing comes out that the layout does not
-store but the reader's own defaults; a faulty layout prints the reader's
+store but the reader's own defaults; edit boxes and buttons, and they alone,
+are windowed; a faulty layout prints the reader's
 faults and no JSON.
 
     layout_dump_check.py LAYOUT_DUMP LAYOUT
@@ -49,6 +50,8 @@ def main():
             faults.append('%s: class %r dumped as %r' % (stored['object'], stored['class'],
                                                          out['class']))
         compare(stored['properties'], out['properties'], stored['object'], faults)
+        if out['windowed'] != (stored['class'] in ('TEdit', 'TButton')):
+            faults.append('%s: windowed dumped as %r' % (stored['object'], out['windowed']))
     for key in ('frame', 'colours', 'title', 'outcomes', 'full_stop'):
         if key not in facts:
             faults.append('%s: missing' % key)
