@@ -41,12 +41,21 @@ cmake -S . -B "$build" \
   -DFREIJO_BUILD_WEB=ON >/dev/null
 cmake --build "$build" --target freijo_core_wasm -j2
 
+dump_build=${LAYOUT_DUMP_BUILD_DIR:-build/layout-dump}
+echo "== the layout reader's dump ($dump_build)"
+cmake -S . -B "$dump_build" -DCMAKE_BUILD_TYPE=Release \
+  -DFREIJO_BUILD_UI=OFF -DFREIJO_BUILD_TESTS=OFF -DFREIJO_BUILD_BENCH=OFF \
+  -DFREIJO_BUILD_LAYOUT_DUMP=ON >/dev/null
+cmake --build "$dump_build" --target layout_dump -j2
+
 echo "== the site ($out)"
 stage=$(mktemp -d "${TMPDIR:-/tmp}/freijo-site.XXXXXX")
-trap 'rm -rf "$stage"' EXIT
+facts=$(mktemp "${TMPDIR:-/tmp}/freijo-facts.XXXXXX")
+trap 'rm -rf "$stage" "$facts"' EXIT
 mkdir -p "$stage/fonts"
-python3 web/render_page.py resources/tform1.layout "$stage"
-cp web/freijo.js web/freijo-core.js web/shell.js web/message_view.js web/message-view.css \
+"$dump_build/ui/layout_dump" resources/tform1.layout >"$facts"
+python3 web/render_page.py "$facts" "$stage"
+cp web/freijo.js web/shell.js web/message_view.js web/message-view.css \
   "$build/web/freijo-core.wasm" "$stage/"
 cp resources/rig.jpg resources/rig@2x.png resources/mainicon.png \
   resources/mainicon@2x.png resources/freijo-256.png "$stage/"

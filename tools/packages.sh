@@ -114,10 +114,11 @@ freijo_packages() {
       web)
         # tools/build-web.sh: the number core for WebAssembly with Debian's
         # clang, lld, wasi-libc and libc++ for wasm32 (which brings its
-        # libc++abi), the page made from the layout, and the faces served
-        # with it.
+        # libc++abi), the layout reader's dump the page is made from
+        # (ui/layout_dump: the system's compiler, Qt Core and Qt Gui), and
+        # the faces served with it.
         printf '%s\n' cmake make clang lld wasi-libc libc++-dev-wasm32 \
-          libclang-rt-dev-wasm32 python3 \
+          libclang-rt-dev-wasm32 python3 g++ qt6-base-dev \
           fonts-liberation fonts-dejavu-core base-files ;;
       web-node)
         # tools/web-check.sh --no-browser: the site, and its module under

@@ -1,7 +1,6 @@
 #include "ui/application.h"
 
 #include <QAbstractButton>
-#include <QFile>
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
@@ -19,6 +18,8 @@
 #include "calc/number_separators.h"
 #include "ui/error_box.h"
 #include "ui/floating_point.h"
+#include "ui/full_stop.h"
+#include "ui/program_title.h"
 #include "ui/qt_translations.h"
 
 namespace {
@@ -77,25 +78,6 @@ TApplication::TApplication(int& argc, char** argv)
 }
 
 TApplication::~TApplication() = default;
-
-QString TApplication::TitleFromExecutablePath(QByteArrayView path) {
-  QByteArray name = path.toByteArray();
-  const qsizetype slash = name.lastIndexOf('/');
-  if (slash >= 0) name = name.mid(slash + 1);
-  const qsizetype dot = name.indexOf('.');
-  if (dot >= 0) name.truncate(dot);
-  const QString title = QFile::decodeName(name);
-  if (title.isEmpty()) return title;
-  const qsizetype first = title.at(0).isHighSurrogate() ? 2 : 1;
-  return title.left(first) + title.mid(first).toLower();
-}
-
-std::string TApplication::WithFullStop(std::string_view message) {
-  std::string text(message);
-  if (!text.empty() && static_cast<unsigned char>(text.back()) > 0x2E)
-    text += '.';
-  return text;
-}
 
 void TApplication::SetMainForm(QWidget* form) { main_form_ = form; }
 

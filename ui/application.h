@@ -1,5 +1,6 @@
-// The application object: title, icon, the main window, and the catching and
-// reporting of every error that escapes the handling of an event.
+// The application object: title (ui/program_title.h), icon, the main
+// window, and the catching and reporting of every error that escapes the
+// handling of an event (its message given a full stop, ui/full_stop.h).
 #pragma once
 
 #include <QApplication>
@@ -28,14 +29,6 @@ class TApplication : public QApplication {
   // argc must outlive the object (QApplication keeps a reference to it).
   TApplication(int& argc, char** argv);
   ~TApplication() override;
-
-  // The executable's file name without directory, cut at its first ".",
-  // every character after the first lower-cased: "BEAM.CALC" gives "Beam".
-  static QString TitleFromExecutablePath(QByteArrayView path);
-
-  // The error box's text: a "." is appended when the message is not empty
-  // and its last byte, unsigned, is greater than '.' (0x2E).
-  static std::string WithFullStop(std::string_view message);
 
   const QString& Title() const { return title_; }
 

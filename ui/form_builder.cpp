@@ -20,6 +20,7 @@
 #include "calc/errors.h"
 #include "ui/designed_palette.h"
 #include "ui/event_binding.h"
+#include "ui/layout_colour.h"
 #include "ui/layout_document.h"
 #include "ui/screen_scale.h"
 #include "ui/tbutton.h"
@@ -65,18 +66,6 @@ bool NamesFixedColours(const LayoutDocument& document) {
                      [&](const ControlRecord& control) {
                        return control.font && !control.font->color.system;
                      });
-}
-
-// A system colour is the palette's the window is drawn with.
-QColor ColorOf(const LayoutColor& color, const QPalette& palette) {
-  if (!color.system) return QColor(QRgb(0xFF000000u | color.rgb));
-  if (color.name == QLatin1String("clBtnFace"))
-    return palette.color(QPalette::Button);
-  if (color.name == QLatin1String("clWindow"))
-    return palette.color(QPalette::Base);
-  if (color.name == QLatin1String("clBtnText"))
-    return palette.color(QPalette::ButtonText);
-  return palette.color(QPalette::WindowText);
 }
 
 QFont MakeFont(const QString& family, int pixel_height,

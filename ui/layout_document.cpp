@@ -65,22 +65,25 @@ bool Among(const QString& name, std::initializer_list<const char*> names) {
   return false;
 }
 
+// The system's colours, which the builder resolves, and the fixed ones.
+const char* const kSystemColors[] = {"clBtnFace", "clWindow", "clWindowText",
+                                     "clBtnText"};
+const struct {
+  const char* name;
+  unsigned rgb;
+} kFixedColors[] = {
+    {"clBlack", 0x000000}, {"clMaroon", 0x800000},  {"clGreen", 0x008000},
+    {"clOlive", 0x808000}, {"clNavy", 0x000080},    {"clPurple", 0x800080},
+    {"clTeal", 0x008080},  {"clGray", 0x808080},    {"clSilver", 0xC0C0C0},
+    {"clRed", 0xFF0000},   {"clLime", 0x00FF00},    {"clYellow", 0xFFFF00},
+    {"clBlue", 0x0000FF},  {"clFuchsia", 0xFF00FF}, {"clAqua", 0x00FFFF},
+    {"clWhite", 0xFFFFFF},
+};
+
 std::optional<LayoutColor> ColorNamed(const QString& name) {
-  for (const char* system :
-       {"clBtnFace", "clWindow", "clWindowText", "clBtnText"})
+  for (const char* system : kSystemColors)
     if (name == QLatin1String(system)) return LayoutColor{name, true, 0};
-  static const struct {
-    const char* name;
-    unsigned rgb;
-  } fixed[] = {
-      {"clBlack", 0x000000}, {"clMaroon", 0x800000},  {"clGreen", 0x008000},
-      {"clOlive", 0x808000}, {"clNavy", 0x000080},    {"clPurple", 0x800080},
-      {"clTeal", 0x008080},  {"clGray", 0x808080},    {"clSilver", 0xC0C0C0},
-      {"clRed", 0xFF0000},   {"clLime", 0x00FF00},    {"clYellow", 0xFFFF00},
-      {"clBlue", 0x0000FF},  {"clFuchsia", 0xFF00FF}, {"clAqua", 0x00FFFF},
-      {"clWhite", 0xFFFFFF},
-  };
-  for (const auto& entry : fixed)
+  for (const auto& entry : kFixedColors)
     if (name == QLatin1String(entry.name))
       return LayoutColor{name, false, entry.rgb};
   return std::nullopt;
@@ -352,6 +355,15 @@ class Reader {
 };
 
 }  // namespace
+
+QList<LayoutColor> LayoutColors() {
+  QList<LayoutColor> colors;
+  for (const char* system : kSystemColors)
+    colors.append(*ColorNamed(QLatin1String(system)));
+  for (const auto& entry : kFixedColors)
+    colors.append({QLatin1String(entry.name), false, entry.rgb});
+  return colors;
+}
 
 LayoutReading ReadLayoutDocument(const QByteArray& layout) {
   LayoutReading reading;

@@ -52,6 +52,9 @@ struct LayoutColor {
   bool operator==(const LayoutColor&) const = default;
 };
 
+// Every colour a layout can name: the system's first, then the fixed ones.
+QList<LayoutColor> LayoutColors();
+
 struct FontRecord {
   QString face;
   int height = 0;  // character height in pixels

@@ -8,6 +8,7 @@
 
 #include <cmath>
 
+#include "ui/layout_frame.h"
 #include "ui/screen_scale.h"
 #include "ui/tscroll_box.h"
 
@@ -80,11 +81,6 @@ void TForm::FitClientArea() {
     }
   }
 }
-
-// The frame around the stored outer size: a 4-pixel sizing border on each
-// side and a 19-pixel title bar, which leave a 635 x 326 client area for
-// controls that reach 625 x 323.
-const QSize TForm::kLayoutFrame(8, 27);
 
 int TForm::ScreenTextHeight() const { return TextHeightOf(font()); }
 

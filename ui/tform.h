@@ -72,8 +72,6 @@ class TForm : public QWidget {
   void FitOuterSize();
   void FitClientArea();
 
-  static const QSize kLayoutFrame;
-
   QMetaObject::Connection follow_focus_;
   TScrollBox* scroll_ = nullptr;
   QWidget* client_ = nullptr;

@@ -11,19 +11,17 @@
 // The result text or the error's message is read back from the module's
 // memory.
 
-// The kinds of outcome, numbered as the core numbers them.
-export const CalcError = Object.freeze({
-  kNone: 0,
-  kConvertError: 1,
-  kInvalidOp: 2,
-  kZeroDivide: 3,
-  kOverflow: 4,
-});
+// The kinds of outcome in the order the core numbers them, each with the
+// desktop's error class for it ('' for none): filled in from the number
+// core's own table when the site is built (web/render_page.py).
+const outcomes = /* @OUTCOMES@ */ [];
 
-// The desktop's error class for each kind of outcome.
-export const errorClassName = Object.freeze([
-  '', 'EConvertError', 'EInvalidOp', 'EZeroDivide', 'EOverflow',
-]);
+// The kinds of outcome by name: CalcError.kNone, CalcError.kOverflow...
+export const CalcError = Object.freeze(
+  Object.fromEntries(outcomes.map(([name], number) => [name, number])));
+
+// The desktop's error class for each kind of outcome, by its number.
+export const errorClassName = Object.freeze(outcomes.map(([, errorClass]) => errorClass));
 
 const encoder = new TextEncoder();
 const decoder = new TextDecoder('utf-8');

@@ -30,7 +30,7 @@ window.addEventListener('languagechange', () => {
 
 let focusBeforeBox = null;
 function showError(message) {
-  showMessage(errorText, withFullStop(message));
+  showMessage(errorText, withFullStop(message, errorBox.dataset.fullStop));
   focusBeforeBox = document.activeElement;
   errorBox.showModal();
   // OK has the focus, as on the desktop, not the long message's scrolling

@@ -1,15 +1,20 @@
 #!/usr/bin/env python3
 """Writes the web edition's page from the window's layout.
 
-    render_page.py LAYOUT OUTDIR
+    render_page.py FACTS OUTDIR
 
-Reads the layout the desktop program builds its window from
-(resources/tform1.layout) and writes OUTDIR/index.html, the same window as
-HTML: every control at its stored position and size, in its font and
-colours, with its caption, the windowed controls in their tab order;
-OUTDIR/touch.css, the same controls in one column for a phone
-(touch_layout.py); and OUTDIR/manifest.webmanifest, named after the
-window's caption.
+FACTS is what the desktop program's own layout reader printed (ui/layout_dump,
+run by tools/build-web.sh on resources/tform1.layout): the window's and the
+controls' records, and the rules the page shares with the program (the
+colour table, the window's frame, the application's title, the calculate
+command's kinds of outcome, the error box's full stop). Nothing here reads
+the layout itself or restates those rules. Writes OUTDIR/index.html, the
+same window as HTML: every control at its stored position and size, in its
+font and colours, with its caption, the windowed controls in their tab
+order; OUTDIR/touch.css, the same controls in one column for a phone
+(touch_layout.py); OUTDIR/manifest.webmanifest, named after the window's
+caption; and OUTDIR/freijo-core.js, the page's module over the number core
+with the kinds of outcome filled in.
 
 The page is static: nothing in it is created or moved by script, as nothing
 in the desktop window is. Lengths are written in a unit, --u, that is one
@@ -43,36 +48,11 @@ FONT_SOURCES = {
     ('Freijo Sans', 700): FONT_FOLDER / 'dejavu' / 'DejaVuSans-Bold.ttf',
 }
 
-# The window keeps its designed light look whatever the reader's theme: the
-# system colours are the light desktop's. clRed alone is darker than the
-# pure red of the colour table, so that the 16-pixel red captions keep a
-# contrast of 4.5:1 on the face colour (pure red has 3.5:1 there).
-COLOURS = {
-    'clBtnFace': '#efefef',
-    'clWindow': '#ffffff',
-    'clWindowText': '#000000',
-    'clBtnText': '#000000',
-    'clBlack': '#000000',
-    'clMaroon': '#800000',
-    'clGreen': '#008000',
-    'clOlive': '#808000',
-    'clNavy': '#000080',
-    'clPurple': '#800080',
-    'clTeal': '#008080',
-    'clGray': '#808080',
-    'clSilver': '#c0c0c0',
-    'clRed': '#d00000',
-    'clLime': '#00ff00',
-    'clYellow': '#ffff00',
-    'clBlue': '#0000ff',
-    'clFuchsia': '#ff00ff',
-    'clAqua': '#00ffff',
-    'clWhite': '#ffffff',
-}
-
-# The desktop's error boxes are captioned with the application title, made
-# from the program's file name, freijo.
-APPLICATION_TITLE = 'freijo'
+# The colours are the designed window's (FACTS), but for clRed: darker
+# than the pure red of the colour table on the page, so that the 16-pixel
+# red captions keep a contrast of 4.5:1 on the face colour (pure red has
+# 3.5:1 there).
+PAGE_COLOURS = {'clRed': '#d00000'}
 
 # The picture as the desktop draws it: its natural size at 1x, the drawing
 # at twice the size for screens with two device pixels to a pixel.
@@ -150,10 +130,13 @@ def length(n):
     return 'calc(%d * var(--u))' % n
 
 
+_colours = {}
+
+
 def colour(name):
-    if name not in COLOURS:
+    if name not in _colours:
         raise LayoutError('unknown colour %r' % name)
-    return COLOURS[name]
+    return _colours[name]
 
 
 def font_rules(font):
@@ -162,9 +145,6 @@ def font_rules(font):
         raise LayoutError('no face is served for %r' % face)
     family, generic = FACES[face]
     styles = set(font.get('Style', []))
-    unknown = styles - {'fsBold', 'fsItalic', 'fsUnderline', 'fsStrikeOut'}
-    if unknown:
-        raise LayoutError('unknown font style %r' % sorted(unknown))
     decoration = ' '.join(d for s, d in (('fsUnderline', 'underline'),
                                          ('fsStrikeOut', 'line-through'))
                           if s in styles) or 'none'
@@ -189,30 +169,24 @@ def box_rules(p, with_height=True):
     return rules
 
 
-def render(layout):
+def render(facts):
+    layout = facts['layout']
     form = layout['properties']
     controls = layout['controls']
-    by_name = {c['object']: c for c in controls}
     styles = []
     body = []
 
-    # Labels that caption a control, and the control each captions.
-    captions = {}
-    for c in controls:
-        target = c['properties'].get('FocusControl')
-        if target:
-            if target not in by_name:
-                raise LayoutError('%s captions %s, which is not in the layout'
-                                  % (c['object'], target))
-            captions[target] = c['object']
+    # Labels that caption a control, and the control each captions (the
+    # reader has made sure it is one of the window's).
+    captions = {c['properties']['FocusControl']: c['object'] for c in controls
+                if c['properties'].get('FocusControl')}
 
     # Windowed controls are created in the layout's order but take the focus
     # in their TabOrder: the page lists them in that order, each in the slot
     # of the layout where a windowed control stands, so that Tab follows it.
-    windowed = [c for c in controls if c['class'] in ('TEdit', 'TButton')]
+    windowed = [c for c in controls if c['windowed']]
     in_tab_order = iter(sorted(windowed, key=lambda c: c['properties']['TabOrder']))
-    ordered = [next(in_tab_order) if c['class'] in ('TEdit', 'TButton') else c
-               for c in controls]
+    ordered = [next(in_tab_order) if c['windowed'] else c for c in controls]
 
     # The first label is the window's title line: the page's heading.
     heading = next(c['object'] for c in controls if c['class'] == 'TLabel')
@@ -283,9 +257,9 @@ def render(layout):
     body.append(FETCHES_AHEAD)
 
     caption = form['Caption']
-    # The client area: the stored outer size less the frame of a sizeable
-    # window (4 pixels each side) and its 19-pixel title bar.
-    client_width, client_height = form['Width'] - 8, form['Height'] - 27
+    # The client area: the stored outer size less the window's frame.
+    client_width = form['Width'] - facts['frame']['Width']
+    client_height = form['Height'] - facts['frame']['Height']
     face_colour = colour(form.get('Color', 'clBtnFace'))
 
     faces = '\n'.join(
@@ -294,10 +268,11 @@ def render(layout):
     rules = '\n'.join('%s { %s; }' % (s, '; '.join(r)) for s, r in styles)
     return PAGE.format(
         lang='pt-BR', title=html.escape(caption), faces=faces, face=face_colour,
-        window=COLOURS['clWindow'], window_text=COLOURS['clWindowText'],
+        window=colour('clWindow'), window_text=colour('clWindowText'),
         width=client_width, height=client_height, rules=rules,
         controls='\n'.join('  ' + line for line in body),
-        box_caption=html.escape(APPLICATION_TITLE),
+        box_caption=html.escape(facts['title']),
+        full_stop=html.escape(facts['full_stop']),
         touch_media=html.escape(touch_layout.media(client_width)))
 
 
@@ -392,7 +367,8 @@ html, body {{ margin: 0; background: {face}; color: {window_text}; }}
 <main id="Form1">
 {controls}
   <div id="Status" class="status" role="status"></div>
-  <dialog id="ErrorBox" aria-labelledby="ErrorCaption" aria-describedby="ErrorText">
+  <dialog id="ErrorBox" aria-labelledby="ErrorCaption" aria-describedby="ErrorText"
+    data-full-stop="{full_stop}">
     <h2 id="ErrorCaption">{box_caption}</h2>
     <div class="message">
       <svg width="32" height="32" viewBox="0 0 32 32" aria-hidden="true">
@@ -432,18 +408,34 @@ def manifest(layout):
     }
 
 
+# Where freijo-core.js takes the kinds of outcome.
+OUTCOMES = '/* @OUTCOMES@ */ []'
+
+
+def core_module(facts):
+    source = (Path(__file__).parent / 'freijo-core.js').read_text(encoding='utf-8')
+    if source.count(OUTCOMES) != 1:
+        raise LayoutError('freijo-core.js has no single %s' % OUTCOMES)
+    outcomes = [[o['name'], o['class']] for o in facts['outcomes']]
+    return source.replace(OUTCOMES, json.dumps(outcomes))
+
+
 def main():
     if len(sys.argv) != 3:
         print(__doc__, file=sys.stderr)
         return 2
-    layout = json.loads(Path(sys.argv[1]).read_text(encoding='utf-8'))
+    facts = json.loads(Path(sys.argv[1]).read_text(encoding='utf-8'))
+    layout = facts['layout']
+    _colours.update(facts['colours'], **PAGE_COLOURS)
     out = Path(sys.argv[2])
     try:
-        page = render(layout)
+        page = render(facts)
+        module = core_module(facts)
     except (LayoutError, KeyError) as error:
         print('render_page.py: %s: %s' % (sys.argv[1], error), file=sys.stderr)
         return 1
     (out / 'index.html').write_text(page, encoding='utf-8')
+    (out / 'freijo-core.js').write_text(module, encoding='utf-8')
     (out / 'touch.css').write_text(touch_layout.stylesheet(layout, caption_width),
                                    encoding='utf-8')
     (out / 'manifest.webmanifest').write_text(

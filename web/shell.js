@@ -17,11 +17,13 @@ export function decimalSeparatorOf(language) {
   return separator.length === 1 && separator.charCodeAt(0) < 0x80 ? separator : '.';
 }
 
-// The message as the desktop's error box shows it: a full stop is added
-// when the last character sorts after "." (0x2E). The desktop looks at the
-// last byte of the UTF-8 text; every character beyond ASCII ends in a byte
-// above 0x7F, so it gets one too.
-export function withFullStop(message) {
-  return message !== '' && message.codePointAt(message.length - 1) > 0x2e
-    ? `${message}.` : message;
+// The message as the desktop's error box shows it: `fullStop`, the
+// character the program ends its messages with (the page's error box holds
+// it as the program states it, data-full-stop), is added when the last
+// character sorts after it. The desktop looks at the last byte of the UTF-8
+// text; every character beyond ASCII ends in a byte above 0x7F, so it gets
+// one too.
+export function withFullStop(message, fullStop) {
+  return message !== '' && message.codePointAt(message.length - 1) > fullStop.codePointAt(0)
+    ? `${message}${fullStop}` : message;
 }

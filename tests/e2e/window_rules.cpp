@@ -5,7 +5,7 @@
 //   window_rules EXECUTABLE
 #include <cstdio>
 
-#include "ui/application.h"
+#include "ui/program_title.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const QByteArray title =
-      TApplication::TitleFromExecutablePath(QByteArrayView(argv[1])).toUtf8();
+      TitleFromExecutablePath(QByteArrayView(argv[1])).toUtf8();
   std::printf("box_title=%s\n", title.constData());
   return 0;
 }

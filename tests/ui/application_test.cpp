@@ -22,6 +22,8 @@
 #define FREIJO_TEST_X87 1
 #endif
 #include "ui/application.h"
+#include "ui/full_stop.h"
+#include "ui/program_title.h"
 #include "ui/tform1.h"
 #include "ui_test_main.h"
 
@@ -80,7 +82,7 @@ class ApplicationTest : public QObject {
   void title() {
     QFETCH(QByteArray, path);
     QFETCH(QString, title);
-    QCOMPARE(TApplication::TitleFromExecutablePath(path), title);
+    QCOMPARE(TitleFromExecutablePath(path), title);
   }
 
   void titleOfThisProgram() {
@@ -119,8 +121,7 @@ class ApplicationTest : public QObject {
   void fullStop() {
     QFETCH(QByteArray, message);
     QFETCH(QByteArray, shown);
-    QCOMPARE(QByteArray::fromStdString(
-                 TApplication::WithFullStop(message.toStdString())),
+    QCOMPARE(QByteArray::fromStdString(WithFullStop(message.toStdString())),
              shown);
   }
 

@@ -30,5 +30,5 @@ test('a full stop is added when the last character sorts after "."', () => {
     ['ends in "', 'ends in "'], ['ends in a space ', 'ends in a space '],
     ['ends in a tab\t', 'ends in a tab\t'], ['', ''],
   ];
-  for (const [message, shown] of cases) assert.equal(withFullStop(message), shown);
+  for (const [message, shown] of cases) assert.equal(withFullStop(message, '.'), shown);
 });
