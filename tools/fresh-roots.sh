@@ -18,8 +18,8 @@
 #            e.g. 0,1): a machine of two cores, on a larger one
 #   --core   tools/test.sh --core instead of the whole command
 #
-# Each run's log goes to build/fresh-roots/SUITE-N.log (SUITE-loaded-N.log
-# with --load). KEEP_ROOT=1 keeps each root (tools/debian-root.sh). Where
+# Each run's log goes to build/fresh-roots/SUITE-START-N.log
+# (SUITE-loaded-START-N.log with --load), START the series' start in UTC. KEEP_ROOT=1 keeps each root (tools/debian-root.sh). Where
 # the site needs something of its own in a new root before anything is
 # installed there (a proxy's certificate authority for npm, say),
 # FRESH_ROOT_SETUP names a script that is run with the root's path as its
@@ -105,8 +105,11 @@ one_run() {
   ) >"$log" 2>&1
 }
 
+# A series' logs are named for its start, so that series run side by side
+# or one after another keep theirs.
 tag=$release
 ((load)) && tag=$release-loaded
+tag+=-$(date -u +%Y%m%dT%H%M%S)
 for ((n = 1; n <= count; n++)); do
   log=$logs/$tag-$n.log
   start=$SECONDS
