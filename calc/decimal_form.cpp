@@ -19,7 +19,8 @@ namespace {
 void WriteNineDigits(std::uint32_t v, char* out) {
   const std::uint32_t first = v / 100000000;
   const std::uint32_t rest = v % 100000000;
-  const std::uint32_t high = rest / 10000, low = rest % 10000;
+  const std::uint32_t high = rest / 10000;
+  const std::uint32_t low = rest % 10000;
   out[0] = static_cast<char>('0' + first);
   WritePair(high / 100, out + 1);
   WritePair(high % 100, out + 3);
@@ -62,7 +63,7 @@ std::uint64_t EighteenDigitsStepwise(Extended magnitude, int scale,
   Faults faults = 0;
   Extended scaled =
       RoundToIntegral(ScaleByPow10(magnitude, scale, faults), faults);
-  if (Compare(scaled, kTenTo18Extended, faults) >= 0) {
+  if (std::is_gteq(Compare(scaled, kTenTo18Extended, faults))) {
     scaled = Divide(scaled, kTen, faults);
     ++exponent;
   }
@@ -84,7 +85,8 @@ std::uint64_t EighteenDigitsStepwise(Extended magnitude, int scale,
   bool inexact;
   std::uint64_t rounded = RoundToInteger(x.significand, shift, inexact);
   if (rounded >= kTenTo18) {
-    const std::uint64_t tenth = rounded / 10, digit = rounded % 10;
+    const std::uint64_t tenth = rounded / 10;
+    const std::uint64_t digit = rounded % 10;
     rounded = tenth + ((digit > 5 || (digit == 5 && (tenth & 1))) ? 1 : 0);
     ++exponent;
   }

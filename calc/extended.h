@@ -170,6 +170,7 @@ inline double ToDouble(Extended x, Faults& faults) {
     return ToDoubleRounded(x, faults);
   std::uint64_t kept = x.significand >> 11;
   const std::uint64_t dropped = x.significand << 53;
+  // NOLINTNEXTLINE(bugprone-misplaced-widening-cast): small, no overflow
   auto biased = static_cast<std::uint64_t>(exponent + 1023);
   if (dropped != 0) faults |= kInexact;
   if (RoundsUp(kept, dropped) && ++kept == std::uint64_t{1} << 53) {
