@@ -1,7 +1,8 @@
 # The target clang-tidy: every C++ source of the tree checked against the
 # top-level .clang-tidy, in parallel (run-clang-tidy), through this build's
-# compile_commands.json. Run by CI beside format-check and shellcheck; the
-# tree is meant to give no finding at all (any finding fails the target).
+# compile_commands.json (cmake/run_clang_tidy.cmake). Run by CI beside
+# format-check and shellcheck; any finding fails the target, and so does a
+# source of the tree that has no compile command.
 #
 #   cmake -S . -B build/tidy && cmake --build build/tidy --target clang-tidy
 #   FREIJO_TIDY_JOBS=N   parallel clang-tidy runs (default: the processors)
@@ -48,19 +49,19 @@ if(NOT FREIJO_BUILD_FUZZ)
   target_link_libraries(freijo_tidy_fuzz PRIVATE freijo::calc freijo_warnings)
 endif()
 
-# The tree's own folders, as regular expressions over absolute paths.
-string(REGEX REPLACE "([][.*+?^$()|\\\\{}])" "\\\\\\1" _freijo_source_re
-  "${PROJECT_SOURCE_DIR}")
-set(_freijo_tidy_dirs "(calc|ui|resources|tests|bench|fuzz|web)")
-
+# Jobs: the processors, unless asked otherwise.
+set(_freijo_tidy_jobs ${FREIJO_TIDY_JOBS})
+if(_freijo_tidy_jobs EQUAL 0)
+  cmake_host_system_information(RESULT _freijo_tidy_jobs
+    QUERY NUMBER_OF_LOGICAL_CORES)
+endif()
 add_custom_target(clang-tidy
-  COMMAND ${FREIJO_RUN_CLANG_TIDY}
-          -clang-tidy-binary ${FREIJO_CLANG_TIDY}
-          -p ${CMAKE_BINARY_DIR}
-          -j ${FREIJO_TIDY_JOBS}
-          -quiet
-          "-header-filter=^${_freijo_source_re}/${_freijo_tidy_dirs}/"
-          "^${_freijo_source_re}/${_freijo_tidy_dirs}/.*\\.cpp$"
+  COMMAND ${CMAKE_COMMAND} -DRUN=${FREIJO_RUN_CLANG_TIDY}
+          -DTIDY=${FREIJO_CLANG_TIDY} -DBUILD=${CMAKE_BINARY_DIR}
+          -DSOURCE=${PROJECT_SOURCE_DIR}
+          "-DDIRS=calc;ui;resources;tests;bench;fuzz;web"
+          -DJOBS=${_freijo_tidy_jobs}
+          -P ${PROJECT_SOURCE_DIR}/cmake/run_clang_tidy.cmake
   WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
   COMMENT "clang-tidy over the C++ files"
   VERBATIM)

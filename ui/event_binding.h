@@ -14,6 +14,7 @@ class EventBinding : public QObject {
   // taking one QObject* (the sender).
   EventBinding(QObject* control, QObject* form, QMetaMethod handler);
 
+ public slots:
   // An error from the handler goes to the application's report.
   void Fire();
 

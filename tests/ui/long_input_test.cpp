@@ -111,6 +111,7 @@ class LongInputTest : public QObject {
     return watcher.boxes;
   }
 
+ private slots:
   void init() {
     form_ = std::make_unique<TForm1>(Application());
     Form1 = form_.get();

@@ -77,6 +77,7 @@ class MainWindowTest : public QObject {
     return QTest::qWaitForWindowActive(form_.get());
   }
 
+ private slots:
   void init() { QVERIFY(ShowForm()); }
 
   void cleanup() {

@@ -287,6 +287,7 @@ class ModalBoxTest : public QObject {
     QCOMPARE(boxes.seen, 1);
   }
 
+ private slots:
   void boxBlocksAndStaysOverTheMainWindow() {
     // A window system Qt cannot reach leaves it the offscreen platform, and
     // the test a skip.

@@ -123,6 +123,7 @@ class TextDensityTest : public QObject {
     return image;
   }
 
+ private slots:
   void initTestCase() {
     form_ = std::make_unique<TForm1>(Application());
     Form1 = form_.get();
