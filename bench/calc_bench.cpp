@@ -42,6 +42,7 @@ const Text kTexts[] = {MakeText("63,00"), MakeText("975,00"), MakeText("1,90"),
 void BM_ParseDecimal(benchmark::State& state) {
   DecimalSeparator = ',';
   const std::string text = kTexts[state.range(0)].with_comma;
+  // NOLINTNEXTLINE(clang-analyzer-deadcode.DeadStores): the loop's idiom
   for (auto _ : state) {
     benchmark::DoNotOptimize(text.data());
     freijo::Extended v = ParseDecimal(text);
@@ -52,6 +53,7 @@ void BM_ParseDecimal(benchmark::State& state) {
 
 void BM_strtold(benchmark::State& state) {
   const std::string text = kTexts[state.range(0)].with_point;
+  // NOLINTNEXTLINE(clang-analyzer-deadcode.DeadStores): the loop's idiom
   for (auto _ : state) {
     benchmark::DoNotOptimize(text.data());
     long double v = std::strtold(text.c_str(), nullptr);
@@ -67,6 +69,7 @@ void BM_FormatDecimal(benchmark::State& state) {
   DecimalSeparator = ',';
   const freijo::Extended value =
       freijo::detail::FromLongDouble(kValues[state.range(0)]);
+  // NOLINTNEXTLINE(clang-analyzer-deadcode.DeadStores): the loop's idiom
   for (auto _ : state) {
     benchmark::DoNotOptimize(value);
     std::string s = FormatDecimal("0.00", value);
@@ -77,6 +80,7 @@ void BM_FormatDecimal(benchmark::State& state) {
 void BM_snprintf(benchmark::State& state) {
   const long double value = kValues[state.range(0)];
   char buffer[64];
+  // NOLINTNEXTLINE(clang-analyzer-deadcode.DeadStores): the loop's idiom
   for (auto _ : state) {
     benchmark::DoNotOptimize(value);
     int n = std::snprintf(buffer, sizeof buffer, "%.2Lf", value);
@@ -87,6 +91,7 @@ void BM_snprintf(benchmark::State& state) {
 
 void BM_CalculateBreakingLoad(benchmark::State& state) {
   DecimalSeparator = ',';
+  // NOLINTNEXTLINE(clang-analyzer-deadcode.DeadStores): the loop's idiom
   for (auto _ : state) {
     std::string s = CalculateBreakingLoad("63,00", "1,90", "1,90", "975,00");
     benchmark::DoNotOptimize(s.data());
@@ -128,7 +133,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     const char* values[] = {"70.767...", "0.125", "1234567.891",
                             "999999999999999.875"};
     for (int i = 0; i < 4; ++i)
-      Ratio("FormatDecimal(\"0.00\") / snprintf(\"%.2Lf\")", values[i],
+      Ratio(R"(FormatDecimal("0.00") / snprintf("%.2Lf"))", values[i],
             "BM_FormatDecimal/", "BM_snprintf/", i, "goal <= 0.25");
   }
 

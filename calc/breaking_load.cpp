@@ -61,7 +61,10 @@ BreakingLoadOutcome TryCalculateBreakingLoad(std::string_view span,
     inputs[i] = ToDouble(parsed, faults);
     if (faults & kOverflow) return Fault(kOverflow);
   }
-  const double L = inputs[0], b = inputs[1], h = inputs[2], sigma = inputs[3];
+  const double L = inputs[0];
+  const double b = inputs[1];
+  const double h = inputs[2];
+  const double sigma = inputs[3];
 
   Faults faults = 0;
   freijo::Extended numerator =

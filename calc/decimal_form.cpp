@@ -20,7 +20,8 @@ namespace {
 void WriteNineDigits(std::uint32_t v, char* out) {
   const std::uint32_t first = v / 100000000;
   const std::uint32_t rest = v % 100000000;
-  const std::uint32_t high = rest / 10000, low = rest % 10000;
+  const std::uint32_t high = rest / 10000;
+  const std::uint32_t low = rest % 10000;
   out[0] = static_cast<char>('0' + first);
   WritePair(high / 100, out + 1);
   WritePair(high % 100, out + 3);
@@ -63,7 +64,7 @@ std::uint64_t EighteenDigitsStepwise(Extended magnitude, int scale,
   Faults faults = 0;
   Extended scaled =
       RoundToIntegral(ScaleByPow10(magnitude, scale, faults), faults);
-  if (Compare(scaled, kTenTo18Extended, faults) >= 0) {
+  if (std::is_gteq(Compare(scaled, kTenTo18Extended, faults))) {
     scaled = Divide(scaled, kTen, faults);
     ++exponent;
   }

@@ -88,6 +88,8 @@ class DigitAccumulator {
     // (1 to 63), to its top 64 bits, nearest even; the exponent grows by what
     // was dropped.
     void Keep(std::uint64_t high, std::uint64_t low, int dropped) {
+      // The analyzer does not see that `dropped` is 1 to 63 here.
+      // NOLINTNEXTLINE(clang-analyzer-core.UndefinedBinaryOperatorResult)
       significand = (high << (64 - dropped)) | (low >> dropped);
       exponent += dropped;
       RoundSignificand(significand, exponent, low << (64 - dropped));

@@ -5,6 +5,7 @@
 // no allocation; never throws.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace freijo::detail {
@@ -17,8 +18,9 @@ inline constexpr char kDigitPairs[] =
     "8081828384858687888990919293949596979899";
 
 inline void WritePair(std::uint32_t pair, char* out) {
-  out[0] = kDigitPairs[2 * pair];
-  out[1] = kDigitPairs[2 * pair + 1];
+  const std::size_t at = std::size_t{2} * pair;
+  out[0] = kDigitPairs[at];
+  out[1] = kDigitPairs[at + 1];
 }
 
 }  // namespace freijo::detail

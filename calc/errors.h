@@ -36,12 +36,15 @@ class Exception : public std::exception {
   std::string message_;
 };
 
+// Name and Base are class names, which cannot take parentheses.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define FREIJO_ERROR_CLASS(Name, Base)                        \
   class Name : public Base {                                  \
    public:                                                    \
     using Base::Base;                                         \
     [[noreturn]] void Raise() const override { throw *this; } \
   }
+// NOLINTEND(bugprone-macro-parentheses)
 
 FREIJO_ERROR_CLASS(EAbort, Exception);
 FREIJO_ERROR_CLASS(EConvertError, Exception);

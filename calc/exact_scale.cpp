@@ -77,7 +77,8 @@ ExactExtended NearestDividedInteger(std::uint64_t integer, int m) {
   const Reciprocal& r = kReciprocals.entry[m];
   const int t = r.shift;
   const std::uint64_t divisor = r.divisor;
-  std::uint64_t high = a, low = 0;
+  std::uint64_t high = a;
+  std::uint64_t low = 0;
   int k = 64;
   if (a >= divisor) {
     low = (a & 1) << 63;

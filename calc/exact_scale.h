@@ -66,7 +66,8 @@ inline ExactExtended NearestScaledInteger(std::uint64_t integer, int n) {
   if (n == 0) return {a, -shift};
 
   const Uint128 product = Uint128::Product(a, kPow5.entry[n]);
-  const std::uint64_t high = product.High(), low = product.Low();
+  const std::uint64_t high = product.High();
+  const std::uint64_t low = product.Low();
   const int lead = std::countl_zero(high);  // 1..62
   ExactExtended x{(high << lead) | (low >> (64 - lead)), 64 - lead - shift + n};
   // The bits dropped, left-aligned: the top one is the half.

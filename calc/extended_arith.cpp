@@ -26,10 +26,12 @@ bool IsSignalling(Extended nan) { return (nan.significand & kQuietBit) == 0; }
 // signalling one; between two of the same kind, the larger significand, and
 // on equal significands the positive one.
 Extended PropagateNaN(Extended a, Extended b, Faults& faults) {
-  const bool a_nan = IsNaN(a), b_nan = IsNaN(b);
+  const bool a_nan = IsNaN(a);
+  const bool b_nan = IsNaN(b);
   if (!b_nan) return Quieted(a, faults);
   if (!a_nan) return Quieted(b, faults);
-  const bool a_signalling = IsSignalling(a), b_signalling = IsSignalling(b);
+  const bool a_signalling = IsSignalling(a);
+  const bool b_signalling = IsSignalling(b);
   if (a_signalling || b_signalling) faults |= kInvalid;
   Extended winner;
   if (a_signalling != b_signalling) {
@@ -131,7 +133,8 @@ Extended AddUnpacked(Unpacked ua, Unpacked ub, Faults& faults) {
 }  // namespace
 
 Extended Add(Extended a, Extended b, Faults& faults) {
-  const Unpacked ua = Unpack(a), ub = Unpack(b);
+  const Unpacked ua = Unpack(a);
+  const Unpacked ub = Unpack(b);
   Extended result;
   if (Screen(a, b, ua, ub, result, faults)) return result;
   return AddUnpacked(ua, ub, faults);
@@ -151,7 +154,8 @@ Extended Multiply(Extended a, Extended b, Faults& faults) {
   // the common case: nothing to screen, and the rounding at bit 64 can only
   // report inexact. The biased exponent of the product is `field` (or one
   // more from a product of 2 or more, and one more again from a carry).
-  const int field_a = a.ExponentField(), field_b = b.ExponentField();
+  const int field_a = a.ExponentField();
+  const int field_b = b.ExponentField();
   const int field = field_a + field_b - kExponentBias;
   if ((a.significand & b.significand & kIntegerBit) != 0 &&
       IsNormalField(field_a) && IsNormalField(field_b) && field >= 1 &&
@@ -170,7 +174,8 @@ Extended Multiply(Extended a, Extended b, Faults& faults) {
                         Rounded{false, biased, kept});
   }
 
-  const Unpacked ua = Unpack(a), ub = Unpack(b);
+  const Unpacked ua = Unpack(a);
+  const Unpacked ub = Unpack(b);
   Extended result;
   if (Screen(a, b, ua, ub, result, faults)) return result;
   const bool negative = ua.negative != ub.negative;
@@ -190,7 +195,8 @@ Extended Multiply(Extended a, Extended b, Faults& faults) {
 }
 
 Extended Divide(Extended a, Extended b, Faults& faults) {
-  const Unpacked ua = Unpack(a), ub = Unpack(b);
+  const Unpacked ua = Unpack(a);
+  const Unpacked ub = Unpack(b);
   Extended result;
   if (Screen(a, b, ua, ub, result, faults, true)) return result;
   const bool negative = ua.negative != ub.negative;
@@ -259,7 +265,8 @@ Extended RoundToIntegral(Extended x, Faults& faults) {
 }
 
 std::partial_ordering Compare(Extended a, Extended b, Faults& faults) {
-  const Unpacked ua = Unpack(a), ub = Unpack(b);
+  const Unpacked ua = Unpack(a);
+  const Unpacked ub = Unpack(b);
   if (ua.kind == Kind::kInvalidOperand || ub.kind == Kind::kInvalidOperand) {
     faults |= kInvalid;
     return std::partial_ordering::unordered;
@@ -278,15 +285,16 @@ std::partial_ordering Compare(Extended a, Extended b, Faults& faults) {
     const int magnitude = u.kind == Kind::kInfinity ? 2 : 1;
     return u.negative ? -magnitude : magnitude;
   };
-  const int ra = rank(ua), rb = rank(ub);
+  const int ra = rank(ua);
+  const int rb = rank(ub);
   if (ra != rb)
     return ra < rb ? std::partial_ordering::less
                    : std::partial_ordering::greater;
   if (ra == 0 || ra == 2 || ra == -2) return std::partial_ordering::equivalent;
   std::strong_ordering magnitude = ua.exponent <=> ub.exponent;
-  if (magnitude == 0) magnitude = ua.significand <=> ub.significand;
-  if (magnitude == 0) return std::partial_ordering::equivalent;
-  const bool a_larger = magnitude > 0;
+  if (std::is_eq(magnitude)) magnitude = ua.significand <=> ub.significand;
+  if (std::is_eq(magnitude)) return std::partial_ordering::equivalent;
+  const bool a_larger = std::is_gt(magnitude);
   return (a_larger != ua.negative) ? std::partial_ordering::greater
                                    : std::partial_ordering::less;
 }

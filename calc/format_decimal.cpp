@@ -50,9 +50,11 @@ bool ParsePattern(std::string_view text, Pattern& pattern) {
 // Longest result: a 224-place pattern, a sign, 18 digits, the separator;
 // and the longest text written after it.
 constexpr std::size_t kMaxResult =
-    kMaxPatternLength + 2 * kDecimalFormDigits + 8;
+    kMaxPatternLength + 2 * std::size_t{kDecimalFormDigits} + 8;
 constexpr std::size_t kMaxSuffix = 16;
 
+// The buffer is left as it is: only what lies before end_ is ever read.
+// NOLINTNEXTLINE(cppcoreguidelines-pro-type-member-init)
 class Writer {
  public:
   void Put(char c) { *end_++ = c; }
@@ -73,7 +75,7 @@ class Writer {
     while (n > 0) Put(digits[--n]);
   }
   std::string Text() const {
-    return std::string(buffer_, static_cast<std::size_t>(end_ - buffer_));
+    return {buffer_, static_cast<std::size_t>(end_ - buffer_)};
   }
 
  private:
@@ -154,7 +156,7 @@ std::string FixedText(const FixedDecimal& fixed, const Places& pattern,
   }
   while (integer_end - p < pattern.integer_places) *--p = '0';
   if (fixed.negative) *--p = '-';
-  return std::string(p, static_cast<std::size_t>(end - p));
+  return {p, static_cast<std::size_t>(end - p)};
 }
 
 // Everything ToFixedDecimal does not reach: through the decimal form.

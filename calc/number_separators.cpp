@@ -1,7 +1,6 @@
 #include "calc/number_separators.h"
 
 #include <langinfo.h>
-#include <locale.h>
 #include <clocale>
 #include <cstring>
 
@@ -23,8 +22,8 @@ char SingleByteOr(const char* value, char fallback) {
 void ReadNumberSeparators() {
   // newlocale with "" resolves LC_ALL, LC_NUMERIC and LANG from the
   // environment without touching the process's global locale.
-  locale_t numeric = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(0));
-  if (numeric == static_cast<locale_t>(0)) {
+  locale_t numeric = newlocale(LC_NUMERIC_MASK, "", nullptr);
+  if (numeric == nullptr) {
     ThousandSeparator = ',';
     DecimalSeparator = '.';
     return;

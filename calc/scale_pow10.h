@@ -20,8 +20,10 @@ inline constexpr int kMaxScaleMagnitude = 5119;
 
 inline Extended ScaleByPow10(Extended x, int n, Faults& faults) {
   assert(n >= -kMaxScaleMagnitude && n <= kMaxScaleMagnitude);
-  const unsigned m = static_cast<unsigned>(n < 0 ? -n : n);
-  const unsigned a = m % 32, b = (m / 32) % 16, c = m / 512;
+  const auto m = static_cast<unsigned>(n < 0 ? -n : n);
+  const unsigned a = m % 32;
+  const unsigned b = (m / 32) % 16;
+  const unsigned c = m / 512;
   if (n > 0) {
     if (a != 0) x = Multiply(x, kPow10Small[a], faults);
     if (b != 0) x = Multiply(x, kPow10Middle[b - 1], faults);

@@ -34,11 +34,16 @@ class PortableUint128 {
 
   friend constexpr bool operator==(PortableUint128, PortableUint128) = default;
   // The high half first, as the members are declared.
+  // clang-tidy 14 takes the 0 in a defaulted <=> for a null pointer.
+  // NOLINTBEGIN(modernize-use-nullptr)
   friend constexpr std::strong_ordering operator<=>(PortableUint128,
                                                     PortableUint128) = default;
+  // NOLINTEND(modernize-use-nullptr)
 
   friend constexpr PortableUint128 operator<<(PortableUint128 v, int n) {
     if (n == 0) return v;
+    // n is below 128; the analyzer loses the callers' bounds on it.
+    // NOLINTNEXTLINE(clang-analyzer-core.UndefinedBinaryOperatorResult)
     if (n >= 64) return {v.low_ << (n - 64), 0};
     return {(v.high_ << n) | (v.low_ >> (64 - n)), v.low_ << n};
   }
@@ -70,10 +75,14 @@ class PortableUint128 {
   // a * b, exactly: four 32 x 32-bit partial products.
   static constexpr PortableUint128 Product(std::uint64_t a, std::uint64_t b) {
     constexpr std::uint64_t kLow32 = 0xFFFFFFFFu;
-    const std::uint64_t a0 = a & kLow32, a1 = a >> 32, b0 = b & kLow32,
-                        b1 = b >> 32;
-    const std::uint64_t p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0,
-                        p11 = a1 * b1;
+    const std::uint64_t a0 = a & kLow32;
+    const std::uint64_t a1 = a >> 32;
+    const std::uint64_t b0 = b & kLow32;
+    const std::uint64_t b1 = b >> 32;
+    const std::uint64_t p00 = a0 * b0;
+    const std::uint64_t p01 = a0 * b1;
+    const std::uint64_t p10 = a1 * b0;
+    const std::uint64_t p11 = a1 * b1;
     // The middle column: at most three 32-bit parts, so no overflow.
     const std::uint64_t middle = (p00 >> 32) + (p01 & kLow32) + (p10 & kLow32);
     return {p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32),
@@ -93,8 +102,10 @@ class PortableUint128 {
     const std::uint64_t top =
         s == 0 ? n.high_ : (n.high_ << s) | (n.low_ >> (64 - s));
     const std::uint64_t rest = n.low_ << s;
-    const std::uint64_t d1 = d >> 32, d0 = d & (kBase - 1);
-    const std::uint64_t r1 = rest >> 32, r0 = rest & (kBase - 1);
+    const std::uint64_t d1 = d >> 32;
+    const std::uint64_t d0 = d & (kBase - 1);
+    const std::uint64_t r1 = rest >> 32;
+    const std::uint64_t r0 = rest & (kBase - 1);
 
     std::uint64_t q1 = top / d1;
     std::uint64_t estimate = top - q1 * d1;
@@ -131,7 +142,7 @@ constexpr int CountLeadingZeros(PortableUint128 v) {
 
 // The compiler's type, behind the same interface.
 class NativeUint128 {
-  __extension__ typedef unsigned __int128 Value;
+  __extension__ using Value = unsigned __int128;
 
  public:
   constexpr NativeUint128() = default;

@@ -3,9 +3,11 @@
 #   format-check   every C++ file of the tree is as .clang-format makes it
 #                  (clang-format --dry-run --Werror; `clang-format -i FILE`
 #                  mends one)
-#   shellcheck     every shell script is clean under shellcheck
+#   shellcheck     every shell script is clean under shellcheck (the
+#                  tools', the benchmarks', the fuzz runner, CI's and the
+#                  package's tests in debian/tests)
 #
-# Both list the files anew at each run, so a file added later is held too.
+# clang-tidy, the third, is in clang_tidy.cmake. Both list the files anew at each run, so a file added later is held too.
 include_guard(GLOBAL)
 
 find_program(FREIJO_CLANG_FORMAT clang-format)
@@ -37,7 +39,8 @@ endif()
 if(FREIJO_SHELLCHECK)
   add_custom_target(shellcheck
     COMMAND ${CMAKE_COMMAND} -DTOOL=${FREIJO_SHELLCHECK}
-            "-DGLOBS=${PROJECT_SOURCE_DIR}/tools/*.sh;${PROJECT_SOURCE_DIR}/bench/*.sh;${PROJECT_SOURCE_DIR}/fuzz/*.sh;${PROJECT_SOURCE_DIR}/.ci/run"
+            "-DGLOBS=${PROJECT_SOURCE_DIR}/tools/*.sh;${PROJECT_SOURCE_DIR}/bench/*.sh;${PROJECT_SOURCE_DIR}/fuzz/*.sh;${PROJECT_SOURCE_DIR}/.ci/run;${PROJECT_SOURCE_DIR}/debian/tests/*"
+            "-DEXCLUDE=/debian/tests/control$"
             "-DARGS=-x"
             -P ${PROJECT_SOURCE_DIR}/cmake/run_on_files.cmake
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}

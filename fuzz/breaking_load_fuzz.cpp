@@ -60,8 +60,10 @@ Outcome Expected(const std::string (&texts)[4]) {
     inputs[i] = static_cast<double>(read);
     if (std::isinf(inputs[i])) return {"EOverflow", "Floating point overflow"};
   }
-  const double span = inputs[0], width = inputs[1], height = inputs[2],
-               stress = inputs[3];
+  const double span = inputs[0];
+  const double width = inputs[1];
+  const double height = inputs[2];
+  const double stress = inputs[3];
   const long double numerator =
       static_cast<long double>(width) * height * height * stress * 4.0f;
   const long double denominator = 6.0f * static_cast<long double>(span);
@@ -70,7 +72,7 @@ Outcome Expected(const std::string (&texts)[4]) {
       return {"EInvalidOp", "Invalid floating point operation"};
     return {"EZeroDivide", "Floating point division by zero"};
   }
-  const double load = static_cast<double>(numerator / denominator);
+  const auto load = static_cast<double>(numerator / denominator);
   if (std::isinf(load)) return {"EOverflow", "Floating point overflow"};
   return {"", fuzz::FormatLongDouble("0.00", load) + " kgf"};
 }

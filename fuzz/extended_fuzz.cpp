@@ -115,8 +115,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     Faults faults = 0;
     const std::partial_ordering order = freijo::detail::Compare(a, b, faults);
     const int mine = order == std::partial_ordering::unordered ? 2
-                     : order < 0                               ? -1
-                     : order > 0                               ? 1
+                     : std::is_lt(order)                       ? -1
+                     : std::is_gt(order)                       ? 1
                                                                : 0;
     const auto x87 = x87_witness::Compare(a, b);
     Check("compare", a, b, mine, faults, x87.order, x87.flags,

@@ -27,6 +27,7 @@
 // EConvertError that names the pattern.
 // For every call: the caller's control word, x87 flags and SSE mode are
 // kept.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -46,9 +47,9 @@ namespace {
 enum class Kind { kZero, kFinite, kInfinity, kNaN };
 
 struct Value {
-  long double x;
-  bool negative;
-  Kind kind;
+  long double x = 0;
+  bool negative = false;
+  Kind kind = Kind::kZero;
   std::string bits;
 };
 
@@ -71,16 +72,12 @@ Value Decode(const std::uint8_t* p) {
 }
 
 bool AllDigits(std::string_view s) {
-  if (s.empty()) return false;
-  for (char c : s)
-    if (c < '0' || c > '9') return false;
-  return true;
+  return !s.empty() &&
+         std::ranges::all_of(s, [](char c) { return c >= '0' && c <= '9'; });
 }
 
 bool HasNonZeroDigit(std::string_view s) {
-  for (char c : s)
-    if (c >= '1' && c <= '9') return true;
-  return false;
+  return std::ranges::any_of(s, [](char c) { return c >= '1' && c <= '9'; });
 }
 
 struct Pattern {
@@ -113,12 +110,12 @@ bool IsExponentForm(std::string_view s, char separator) {
   if (!s.empty() && s[0] == '-') s.remove_prefix(1);
   const std::size_t e = s.find('E');
   if (e == std::string_view::npos) return false;
-  std::string_view mantissa = s.substr(0, e), exponent = s.substr(e + 1);
+  std::string_view mantissa = s.substr(0, e);
+  std::string_view exponent = s.substr(e + 1);
   if (!AllDigits(exponent) || exponent[0] == '0' || exponent.size() > 4 ||
       std::stoi(std::string(exponent)) < 18)
     return false;
-  if (mantissa.size() < 1 || mantissa[0] < '1' || mantissa[0] > '9')
-    return false;
+  if (mantissa.empty() || mantissa[0] < '1' || mantissa[0] > '9') return false;
   if (mantissa.size() == 1) return true;
   if (mantissa[1] != separator) return false;
   const std::string_view fraction = mantissa.substr(2);

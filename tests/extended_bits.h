@@ -17,7 +17,7 @@ inline std::string BitsText(Extended bits) {
     text[static_cast<std::size_t>(i)] =
         kHex[(bits.sign_exponent >> (12 - 4 * i)) & 0xF];
   for (int i = 0; i < 16; ++i)
-    text[static_cast<std::size_t>(5 + i)] =
+    text[5 + static_cast<std::size_t>(i)] =
         kHex[(bits.significand >> (60 - 4 * i)) & 0xF];
   return text;
 }

@@ -71,6 +71,9 @@ inline Binary128Bits Compose(bool negative, int field,
 
 }  // namespace long_double
 
+// Calls itself once at most, for the indefinite NaN, which is no invalid
+// operand.
+// NOLINTNEXTLINE(misc-no-recursion)
 inline Binary128Bits ToBinary128(Extended x) {
   using long_double::Compose;
   const bool negative = x.Negative();
@@ -176,6 +179,8 @@ inline std::string BitsText(long double value) {
   std::string text = BitsText(bits);
   if constexpr (!kLongDoubleIsExtended) {
     const long double back = ToLongDouble(bits);
+    // Here long double is binary128: 16 bytes, every one of them the value's.
+    // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison)
     if (std::memcmp(&back, &value, sizeof value) != 0) text += '+';
   }
   return text;

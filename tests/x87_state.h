@@ -63,7 +63,7 @@ inline void SetFlags(std::uint16_t flags) {
     std::uint16_t status;
     std::uint16_t unused1;
     std::uint32_t rest[5];
-  } env;
+  } env{};
   static_assert(sizeof(Environment) == 28);
   // fnstenv masks every fault as a side effect; fldenv puts the stored
   // control word back.

@@ -10,7 +10,7 @@
 #   freijo_install_packages core analysis
 #   freijo_install_packages cross        # the number core on every architecture
 #   freijo_install_packages program-armhf  # the whole program for armhf
-#   freijo_install_packages style        # clang-format, shellcheck
+#   freijo_install_packages style        # clang-format, shellcheck, clang-tidy
 #   freijo_install_packages web          # what tools/build-web.sh needs
 #   freijo_install_packages web-node     # and tools/web-check.sh --no-browser
 #   freijo_install_packages web-check    # and tools/web-check.sh
@@ -68,11 +68,15 @@ freijo_packages() {
         # package (the rest comes from its Build-Depends), lintian on the
         # .changes and Debian's test runner for debian/tests.
         printf '%s\n' dpkg-dev lintian autopkgtest ;;
-      core)
-        # The whole tree with its tests and benchmarks.
+      build)
+        # What configuring and building the whole tree with its tests and
+        # benchmarks needs.
         printf '%s\n' cmake g++ make pkg-config python3 \
           libgtest-dev libgmock-dev libbenchmark-dev libxcb-xtest0-dev \
-          qt6-base-dev qt6-base-dev-tools libgl-dev
+          qt6-base-dev qt6-base-dev-tools libgl-dev ;;
+      core)
+        # The whole tree with its tests and benchmarks.
+        freijo_packages build
         # What the tests read and show: the locales they switch between and
         # the layout's faces.
         printf '%s\n' locales fonts-liberation fonts-dejavu-core fontconfig \
@@ -108,9 +112,14 @@ freijo_packages() {
         # through Qt's GTK platform theme.
         printf '%s\n' weston libsm-dev libice-dev qt6-gtk-platformtheme ;;
       style)
-        # The style tools CI holds the tree to (cmake targets format-check
-        # and shellcheck).
-        printf '%s\n' cmake g++ make clang-format shellcheck ;;
+        # The style tools CI holds the tree to: the cmake targets
+        # format-check, shellcheck and clang-tidy. clang-tidy reads the compile commands
+        # of the whole tree, so the tree's build dependencies come too, with
+        # what its optional parts build from: libFuzzer's header
+        # (libclang-rt-dev) and the session manager's libSM and libICE.
+        printf '%s\n' clang-format shellcheck clang-tidy libclang-rt-dev \
+          libsm-dev libice-dev
+        freijo_packages build ;;
       web)
         # tools/build-web.sh: the number core for WebAssembly with Debian's
         # clang, lld, wasi-libc and libc++ for wasm32 (which brings its

@@ -30,8 +30,7 @@ QByteArray ExecutablePath() {
   for (;;) {
     const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
     if (n < 0) return QCoreApplication::applicationFilePath().toLocal8Bit();
-    if (static_cast<std::size_t>(n) < buffer.size())
-      return QByteArray(buffer.data(), n);
+    if (static_cast<std::size_t>(n) < buffer.size()) return {buffer.data(), n};
     buffer.resize(buffer.size() * 2);
   }
 }
@@ -52,7 +51,7 @@ QIcon MainIcon() {
         resource.compressionAlgorithm() != QResource::NoCompression)
       continue;
     // The image only borrows the resource's bytes; the pixmap is a copy.
-    const QImage image(resource.data(), side, side, side * 4,
+    const QImage image(resource.data(), side, side, qsizetype{side} * 4,
                        QImage::Format_RGBA8888);
     icon.addPixmap(QPixmap::fromImage(image));
   }
@@ -126,7 +125,7 @@ void TApplication::ReportPending() {
 }
 
 void TApplication::ReportError(QObject* /*sender*/,
-                               std::exception_ptr error) noexcept {
+                               const std::exception_ptr& error) noexcept {
   // A floating-point fault may have left the unit in any state; the next
   // command has to start from a clean one, and so does the box's own code.
   InitFloatingPoint();
@@ -145,7 +144,7 @@ void TApplication::ShowError(std::exception_ptr error) noexcept {
   try {
     std::string text;
     try {
-      std::rethrow_exception(error);
+      std::rethrow_exception(std::move(error));
     } catch (const Exception& e) {
       // Our own errors carry their message whole, NUL bytes of a pasted
       // text included; what() would stop at the first one.

@@ -52,7 +52,7 @@ class TApplication : public QApplication {
   // Reports `error` (caught while `sender` handled an event; the sender is
   // not used for the report): ends any mouse grab and pressed button, shows
   // nothing for EAbort, ShowError for everything else. Never throws.
-  void ReportError(QObject* sender, std::exception_ptr error) noexcept;
+  void ReportError(QObject* sender, const std::exception_ptr& error) noexcept;
 
   // The one way an error reaches the user: an error box with its message
   // (the full stop rule applied; "Unknown error" for an object that is no
@@ -69,7 +69,7 @@ class TApplication : public QApplication {
                             unsigned flags);
 
  private:
-  void CancelMode();
+  static void CancelMode();
 
   void ReportPending();
 

@@ -34,7 +34,8 @@ class Reader {
     return at_ < data_.size() ? static_cast<std::uint8_t>(data_[at_++]) : -1;
   }
   int Word() {
-    const int high = Byte(), low = Byte();
+    const int high = Byte();
+    const int low = Byte();
     return high < 0 || low < 0 ? -1 : high << 8 | low;
   }
 
@@ -103,6 +104,7 @@ int Extend(int bits, int size) {
 constexpr int kConstBits = 13;
 constexpr int kPass1Bits = 2;
 constexpr std::int64_t Fix(double x) {
+  // NOLINTNEXTLINE(bugprone-incorrect-roundings): x is positive
   return static_cast<std::int64_t>(x * (1 << kConstBits) + 0.5);
 }
 constexpr std::int64_t kFix0_298631336 = 2446, kFix0_390180644 = 3196,
@@ -135,7 +137,8 @@ struct Eight {
 
 template <typename In>
 Eight Transform(In in) {
-  std::int64_t z2 = in(2), z3 = in(6);
+  std::int64_t z2 = in(2);
+  std::int64_t z3 = in(6);
   std::int64_t z1 = (z2 + z3) * kFix0_541196100;
   std::int64_t tmp2 = z1 + z3 * -kFix1_847759065;
   std::int64_t tmp3 = z1 + z2 * kFix0_765366865;
@@ -143,8 +146,10 @@ Eight Transform(In in) {
   z3 = in(4);
   std::int64_t tmp0 = (z2 + z3) * (std::int64_t{1} << kConstBits);
   std::int64_t tmp1 = (z2 - z3) * (std::int64_t{1} << kConstBits);
-  const std::int64_t tmp10 = tmp0 + tmp3, tmp13 = tmp0 - tmp3;
-  const std::int64_t tmp11 = tmp1 + tmp2, tmp12 = tmp1 - tmp2;
+  const std::int64_t tmp10 = tmp0 + tmp3;
+  const std::int64_t tmp13 = tmp0 - tmp3;
+  const std::int64_t tmp11 = tmp1 + tmp2;
+  const std::int64_t tmp12 = tmp1 - tmp2;
 
   tmp0 = in(7);
   tmp1 = in(5);
@@ -201,9 +206,14 @@ QImage DecodeBaselineGreyJpeg(QByteArrayView jpeg) {
   if (reader.Byte() != 0xFF || reader.Byte() != 0xD8) return {};
   std::int32_t quant[4][64] = {};
   bool quant_defined[4] = {};
-  HuffmanTable dc[4], ac[4];
-  int width = 0, height = 0, quant_index = -1, component_id = -1;
-  int dots_per_metre_x = 0, dots_per_metre_y = 0;
+  HuffmanTable dc[4];
+  HuffmanTable ac[4];
+  int width = 0;
+  int height = 0;
+  int quant_index = -1;
+  int component_id = -1;
+  int dots_per_metre_x = 0;
+  int dots_per_metre_y = 0;
   const HuffmanTable* dc_table = nullptr;
   const HuffmanTable* ac_table = nullptr;
 
@@ -223,7 +233,9 @@ QImage DecodeBaselineGreyJpeg(QByteArrayView jpeg) {
       if (QByteArrayView(id, 5) == QByteArrayView("JFIF\0", 5)) {
         reader.Byte();
         reader.Byte();
-        const int units = reader.Byte(), x = reader.Word(), y = reader.Word();
+        const int units = reader.Byte();
+        const int x = reader.Word();
+        const int y = reader.Word();
         if (units == 1) {
           dots_per_metre_x = static_cast<int>(100. * x / 2.54);
           dots_per_metre_y = static_cast<int>(100. * y / 2.54);
@@ -235,19 +247,21 @@ QImage DecodeBaselineGreyJpeg(QByteArrayView jpeg) {
     } else if (marker == 0xDB) {  // quantisation tables
       while (reader.Position() < next) {
         const int pq_tq = reader.Byte();
-        const int table = pq_tq & 15, wide = pq_tq >> 4;
+        const int table = pq_tq & 15;
+        const int wide = pq_tq >> 4;
         if (table > 3 || wide > 1) return {};
-        for (int k = 0; k < 64; ++k) {
+        for (int k : kNatural) {
           const int value = wide ? reader.Word() : reader.Byte();
           if (value < 0) return {};
-          quant[table][kNatural[k]] = value;
+          quant[table][k] = value;
         }
         quant_defined[table] = true;
       }
     } else if (marker == 0xC4) {  // Huffman tables
       while (reader.Position() < next) {
         const int tc_th = reader.Byte();
-        const int kind = tc_th >> 4, index = tc_th & 15;
+        const int kind = tc_th >> 4;
+        const int index = tc_th & 15;
         if (kind > 1 || index > 3) return {};
         HuffmanTable& table = kind == 0 ? dc[index] : ac[index];
         int counts[17] = {};
@@ -317,7 +331,8 @@ QImage DecodeBaselineGreyJpeg(QByteArrayView jpeg) {
       for (int k = 1; k < 64;) {
         const std::optional<int> run_size = Decode(reader, *ac_table);
         if (!run_size) return {};
-        const int run = *run_size >> 4, size = *run_size & 15;
+        const int run = *run_size >> 4;
+        const int size = *run_size & 15;
         if (size == 0) {
           if (run != 15) break;  // the rest of the block is zero
           k += 16;
@@ -330,8 +345,8 @@ QImage DecodeBaselineGreyJpeg(QByteArrayView jpeg) {
         flat = flat && coefficients[kNatural[k]] == 0;
         ++k;
       }
-      std::uint8_t* const block =
-          pixels + qsizetype{block_row} * 8 * stride + block_column * 8;
+      std::uint8_t* const block = pixels + qsizetype{block_row} * 8 * stride +
+                                  qsizetype{block_column} * 8;
       const int columns = std::min(8, width - block_column * 8);
       const int rows = std::min(8, height - block_row * 8);
       if (flat) {

@@ -19,6 +19,7 @@
 #include <QStyle>
 #include <QTextDocument>
 #include <QtMath>
+#include <utility>
 
 #include "ui/designed_palette.h"
 
@@ -36,8 +37,7 @@ QString InLines(const QString& text, qsizetype width) {
   QString lines;
   lines.reserve(text.size() + text.size() / width + 1);
   qsizetype column = 0;
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    const QChar c = text.at(i);
+  for (auto c : text) {
     if (c == QLatin1Char('\n')) {
       column = 0;
     } else if (column >= width && !c.isLowSurrogate()) {
@@ -91,11 +91,11 @@ constexpr int kButtonRow = 2;
 
 }  // namespace
 
-ErrorBox::ErrorBox(const QString& caption, const QString& text, bool stop_icon,
+ErrorBox::ErrorBox(const QString& caption, QString text, bool stop_icon,
                    QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint |
                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      text_(text) {
+      text_(std::move(text)) {
   static const bool accessible_installed = [] {
     QAccessible::installFactory(AlertAccessible);
     return true;

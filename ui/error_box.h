@@ -19,7 +19,7 @@ class ErrorBox : public QDialog {
  public:
   // `owner` (may be null) is the window the box belongs to: the desktop
   // then gives the box no taskbar entry of its own.
-  ErrorBox(const QString& caption, const QString& text, bool stop_icon,
+  ErrorBox(const QString& caption, QString text, bool stop_icon,
            QWidget* owner);
 
   // Leaves nothing of its drawing behind (see the definition).

@@ -284,7 +284,8 @@ void PlaceControl(const BuiltControl& built, const ScreenScale& scale,
   }
   SetContents(built);
   const QRect& b = built.record->bounds;
-  const int left = scale.Edge(b.left()), top = scale.Edge(b.top());
+  const int left = scale.Edge(b.left());
+  const int top = scale.Edge(b.top());
   const int right = scale.Edge(b.left() + b.width());
   const int bottom = scale.Edge(b.top() + b.height());
   built.widget->setGeometry(left, top, right - left, bottom - top);
@@ -293,6 +294,9 @@ void PlaceControl(const BuiltControl& built, const ScreenScale& scale,
 // Windowed controls above graphic ones; each group keeps the layout's
 // order.
 void StackWindowedAboveGraphic(const std::vector<BuiltControl>& controls) {
+  // Not a range for over std::views::reverse: clang 14 cannot compile that
+  // with libstdc++ 12's ranges.
+  // NOLINTNEXTLINE(modernize-loop-convert)
   for (auto it = controls.rbegin(); it != controls.rend(); ++it)
     if (!it->control->IsWindowed()) it->widget->lower();
 }

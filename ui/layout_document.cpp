@@ -8,6 +8,7 @@
 #include <QJsonValue>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <limits>
@@ -41,7 +42,7 @@ namespace {
 // What each kind takes beyond the place, the size and the font: its text
 // properties and the events it can bind.
 struct KindProperties {
-  ControlKind kind;
+  ControlKind kind = ControlKind::kLabel;
   std::initializer_list<const char*> texts;
   std::initializer_list<const char*> events;
 };
@@ -60,9 +61,8 @@ const KindProperties* KindNamed(const QString& name) {
 }
 
 bool Among(const QString& name, std::initializer_list<const char*> names) {
-  for (const char* n : names)
-    if (name == QLatin1String(n)) return true;
-  return false;
+  return std::ranges::any_of(
+      names, [&](const char* n) { return name == QLatin1String(n); });
 }
 
 // The system's colours, which the builder resolves, and the fixed ones.
@@ -293,7 +293,10 @@ class Reader {
     control.name = *name;
     control.kind = kind->kind;
     control.place = place;
-    int left = 0, top = 0, width = 0, height = 0;
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
     for (auto it = properties->begin(); it != properties->end(); ++it) {
       const QString& key = it.key();
       const QString at = At(properties_place, key);

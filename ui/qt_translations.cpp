@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QTranslator>
 
+#include <algorithm>
+
 bool InstallQtTranslations(QCoreApplication& application) {
   auto* translator = new QTranslator(&application);
   // Every text of Qt's that this program can show (the widgets', the boxes'
@@ -29,9 +31,9 @@ namespace {
 // the window does not turn round at the first menu.
 bool MayBeRightToLeft() {
   const QStringList languages = QLocale::system().uiLanguages();
-  for (const QString& language : languages)
-    if (QLocale(language).textDirection() == Qt::RightToLeft) return true;
-  return false;
+  return std::ranges::any_of(languages, [](const QString& language) {
+    return QLocale(language).textDirection() == Qt::RightToLeft;
+  });
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ QString ResolveFamily(const QString& face, int pixel_height, int text_height) {
   // Asked at the size measured below, so that one font engine serves both.
   QFont asked(face);
   if (pixel_height > 0) asked.setPixelSize(pixel_height);
-  const QString chosen = QFontInfo(asked).family();
+  QString chosen = QFontInfo(asked).family();
   if (text_height <= 0 || pixel_height <= 0) return chosen;
   const auto measures = [&](const QString& family) {
     QFont font(family);

@@ -4,8 +4,8 @@
 #include <QSocketNotifier>
 
 #include <fcntl.h>
-#include <signal.h>
 #include <unistd.h>
+#include <csignal>
 
 #include <array>
 #include <cerrno>
@@ -17,7 +17,7 @@ int g_pipe[2] = {-1, -1};
 constexpr std::array<int, 3> kSignals = {SIGTERM, SIGHUP, SIGINT};
 struct sigaction g_previous[kSignals.size()];
 
-void OnTerminationSignal(int) {
+void OnTerminationSignal(int /*unused*/) {
   const int saved = errno;
   const char byte = 1;
   [[maybe_unused]] const ssize_t n = write(g_pipe[1], &byte, 1);
@@ -49,6 +49,8 @@ TerminationSignals::~TerminationSignals() {
   g_pipe[0] = g_pipe[1] = -1;
 }
 
+// A slot of this object, so that the connection ends with it.
+// NOLINTNEXTLINE(readability-convert-member-functions-to-static)
 void TerminationSignals::OnSignal() {
   char buffer[16];
   while (read(g_pipe[0], buffer, sizeof buffer) > 0) {

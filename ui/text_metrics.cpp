@@ -42,7 +42,7 @@ QFont WithLayoutMetrics(QFont font) {
   return font;
 }
 
-QFont ForDevicePixelRatio(QFont font, qreal device_pixel_ratio) {
+QFont ForDevicePixelRatio(const QFont& font, qreal device_pixel_ratio) {
   // Above one device pixel per pixel Qt draws each glyph from its unhinted
   // outline at the device's size, while full hinting would still place it
   // by its whole-pixel advance at the window's size: a 15 px "e" advances

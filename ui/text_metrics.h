@@ -24,7 +24,7 @@ QFont WithLayoutMetrics(QFont font);
 // `font` as it draws where a pixel is `device_pixel_ratio` device pixels: at
 // 1 the layout's metrics themselves; above 1 hinted vertically only, so that
 // the glyphs advance by their design widths, as Qt draws them there.
-QFont ForDevicePixelRatio(QFont font, qreal device_pixel_ratio);
+QFont ForDevicePixelRatio(const QFont& font, qreal device_pixel_ratio);
 
 // Device pixels per pixel of whatever `painter` paints on: the window's
 // backing store, or an image the widget is rendered into.

@@ -16,6 +16,8 @@ TForm1::TForm1(QObject* owner, int screen_ppi) : TForm(owner) {
   FormBuilder::Load(*this, screen_ppi);
 }
 
+// An event handler: it changes what the form shows, through its controls.
+// NOLINTNEXTLINE(readability-make-member-function-const)
 void TForm1::Button1Click(QObject* /*Sender*/) {
   const QByteArray span = Edit1->text().toUtf8();
   const QByteArray width = Edit2->text().toUtf8();

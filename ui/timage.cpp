@@ -33,11 +33,11 @@ QImage TImage::ReadPicture(const QString& resource) {
   // Qt's reader would load its JPEG plugin and libjpeg at every start.
   QFile file(resource);
   if (file.open(QIODevice::ReadOnly)) {
-    const QImage image = DecodeBaselineGreyJpeg(file.readAll());
+    QImage image = DecodeBaselineGreyJpeg(file.readAll());
     if (!image.isNull()) return image;
   }
   QImageReader reader(resource);
-  const QImage image = reader.read();
+  QImage image = reader.read();
   if (image.isNull())
     throw Exception("Cannot read the picture " + resource.toStdString() + ": " +
                     reader.errorString().toStdString());

@@ -25,5 +25,7 @@ void TScrollBox::ShowControl(const QWidget* control) {
 void TScrollBox::keyPressEvent(QKeyEvent* event) { event->ignore(); }
 
 bool TScrollBox::focusNextPrevChild(bool next) {
+  // Past QScrollArea's own, which would scroll to the control as well.
+  // NOLINTNEXTLINE(bugprone-parent-virtual-call)
   return QWidget::focusNextPrevChild(next);
 }

@@ -15,5 +15,5 @@ int main(int argc, char** argv) {
                &window);
   label.move(8, 8);
   window.show();
-  return app.exec();
+  return QApplication::exec();
 }

@@ -34,11 +34,11 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
+#include <csignal>
+#include <ctime>
 
 #include <cerrno>
 #include <cstdint>
@@ -237,7 +237,8 @@ xcb_window_t WaitTopLevel(xcb_connection_t* c, xcb_window_t root,
 // the time its first buffer was committed to a surface, or 0.
 std::int64_t FirstFrame(int log_fd, pid_t child, std::int64_t deadline) {
   static const std::regex attach(R"(-> wl_surface@(\d+)\.attach\(wl_buffer@)");
-  std::string pending, line;
+  std::string pending;
+  std::string line;
   std::string attached;  // the surface a buffer was attached to
   char buffer[65536];
   for (;;) {
@@ -257,7 +258,8 @@ std::int64_t FirstFrame(int log_fd, pid_t child, std::int64_t deadline) {
     }
     const std::int64_t arrived = NowMicroseconds();
     pending.append(buffer, static_cast<std::size_t>(n));
-    std::size_t start = 0, end;
+    std::size_t start = 0;
+    std::size_t end;
     while ((end = pending.find('\n', start)) != std::string::npos) {
       line.assign(pending, start, end - start);
       start = end + 1;
@@ -283,7 +285,8 @@ void Drain(int log_fd) {
 }
 
 int RunWayland(char** program, long settle_ms, long timeout_ms) {
-  int log_pipe[2], stamp_pipe[2];
+  int log_pipe[2];
+  int stamp_pipe[2];
   if (pipe2(log_pipe, O_CLOEXEC) != 0 || pipe2(stamp_pipe, O_CLOEXEC) != 0)
     Fail("pipe failed");
   const pid_t child = fork();
@@ -355,6 +358,8 @@ void Usage() {
 
 }  // namespace
 
+// Only std::bad_alloc can leave it, and then ending at once is right.
+// NOLINTNEXTLINE(bugprone-exception-escape)
 int main(int argc, char** argv) {
   std::string name;
   bool match_name = false;
@@ -362,7 +367,10 @@ int main(int argc, char** argv) {
   long timeout_ms = 20000;
   bool wayland = false;
   bool error_box = false;
-  int edit_x = 0, edit_y = 0, button_x = 0, button_y = 0;
+  int edit_x = 0;
+  int edit_y = 0;
+  int button_x = 0;
+  int button_y = 0;
   int i = 1;
   for (; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -490,7 +498,8 @@ int main(int argc, char** argv) {
 
   std::int64_t box_us = -1;
   if (error_box) {
-    int x = 0, y = 0;
+    int x = 0;
+    int y = 0;
     Origin(c, window, root, &x, &y);
     const xcb_keycode_t control = KeycodeFor(c, 0xffe3);    // Control_L
     const xcb_keycode_t letter_a = KeycodeFor(c, 0x0061);   // a

@@ -133,8 +133,10 @@ QImage iconImage2x() {
     const int index = at(x, y);
     if (!outline(index)) return index;
     const int step[2] = {-1, 1};
-    const int towardX = at(x + step[sx], y), awayX = at(x - step[sx], y);
-    const int towardY = at(x, y + step[sy]), awayY = at(x, y - step[sy]);
+    const int towardX = at(x + step[sx], y);
+    const int awayX = at(x - step[sx], y);
+    const int towardY = at(x, y + step[sy]);
+    const int awayY = at(x, y - step[sy]);
     if (towardX == kTransparent && awayX == kTransparent && sx == 1)
       return kTransparent;
     if (fill(towardX) && !fill(awayX)) return towardX;
@@ -165,10 +167,10 @@ QByteArray encodePng(const QImage& image) {
 QByteArray encodeRawRgba(const QImage& image) {
   const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
   QByteArray bytes;
-  bytes.reserve(rgba.width() * rgba.height() * 4);
+  bytes.reserve(qsizetype{rgba.width()} * rgba.height() * 4);
   for (int y = 0; y < rgba.height(); ++y)
     bytes.append(reinterpret_cast<const char*>(rgba.constScanLine(y)),
-                 rgba.width() * 4);
+                 qsizetype{rgba.width()} * 4);
   return bytes;
 }
 

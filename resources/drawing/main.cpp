@@ -39,7 +39,8 @@ QString checkIconPng(const QByteArray& png, const QImage& icon) {
   const QImage got = decoded.convertToFormat(QImage::Format_ARGB32);
   for (int y = 0; y < want.height(); ++y)
     for (int x = 0; x < want.width(); ++x) {
-      const QRgb w = want.pixel(x, y), g = got.pixel(x, y);
+      const QRgb w = want.pixel(x, y);
+      const QRgb g = got.pixel(x, y);
       if (qAlpha(w) == 0 ? qAlpha(g) != 0 : g != w)
         return QString("pixel %1,%2 differs from the icon").arg(x).arg(y);
     }
@@ -104,15 +105,16 @@ QString checkRig2x(const QByteArray& png) {
 QString checkIconRaw(const QByteArray& raw, const QImage& icon) {
   const qsizetype pixels = raw.size() / 4;
   const int side = icon.width();
-  if (icon.height() != side || raw.size() % 4 != 0 || pixels != side * side)
+  if (icon.height() != side || raw.size() % 4 != 0 ||
+      pixels != qsizetype{side} * side)
     return QString("is %1 bytes, not %2 x %2 pixels of 4 bytes")
         .arg(raw.size())
         .arg(side);
   const QImage want = icon.convertToFormat(QImage::Format_ARGB32);
   for (int y = 0; y < side; ++y)
     for (int x = 0; x < side; ++x) {
-      const auto* p =
-          reinterpret_cast<const uchar*>(raw.constData()) + 4 * (y * side + x);
+      const auto* p = reinterpret_cast<const uchar*>(raw.constData()) +
+                      4 * (qsizetype{y} * side + x);
       const QRgb w = want.pixel(x, y);
       if (qRgba(p[0], p[1], p[2], p[3]) != w)
         return QString("pixel %1,%2 differs from the icon").arg(x).arg(y);
@@ -173,7 +175,7 @@ int usage() {
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  QStringList args = app.arguments();
+  QStringList args = QCoreApplication::arguments();
   args.removeFirst();
   const bool checkOnly = !args.isEmpty() && args.first() == "--check";
   if (checkOnly) args.removeFirst();

@@ -50,8 +50,10 @@ void Canvas::line(int x0, int y0, int x1, int y1) {
     y0 *= s;
     x1 *= s;
     y1 *= s;
-    const int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
-    const int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
+    const int dx = std::abs(x1 - x0);
+    const int sx = x0 < x1 ? 1 : -1;
+    const int dy = -std::abs(y1 - y0);
+    const int sy = y0 < y1 ? 1 : -1;
     int err = dx + dy;
     for (;;) {
       painter_.fillRect(x0, y0, s, s, Qt::black);
@@ -68,8 +70,10 @@ void Canvas::line(int x0, int y0, int x1, int y1) {
     }
     return;
   }
-  const int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
-  const int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
+  const int dx = std::abs(x1 - x0);
+  const int sx = x0 < x1 ? 1 : -1;
+  const int dy = -std::abs(y1 - y0);
+  const int sy = y0 < y1 ? 1 : -1;
   int err = dx + dy;
   for (;;) {
     dot(x0, y0);
@@ -118,7 +122,8 @@ void roundedUpright(Canvas& c, int left, int top, int width, int bottom) {
     const double capTop = top + r;
     const double capBottom = bottom + 1 - r;
     auto inside = [&](int x, int y) {
-      const double px = (x + 0.5) / s, py = (y + 0.5) / s;
+      const double px = (x + 0.5) / s;
+      const double py = (y + 0.5) / s;
       if (px < left || px > left + width || py < top || py > bottom + 1)
         return false;
       double dy = 0.0;
@@ -144,7 +149,8 @@ void roundedUpright(Canvas& c, int left, int top, int width, int bottom) {
   const double capBottom = bottom + 1 - r;
   auto inside = [&](int x, int y) {
     if (x < left || x >= left + width || y < top || y > bottom) return false;
-    const double px = x + 0.5, py = y + 0.5;
+    const double px = x + 0.5;
+    const double py = y + 0.5;
     double dy = 0.0;
     if (py < capTop)
       dy = capTop - py;
@@ -306,24 +312,24 @@ QByteArray encodeRigJpeg(const QImage& rig) {
   return bytes;
 }
 
-QString checkRigJpeg(const QByteArray& b) {
-  if (b.size() < 4 || uchar(b[0]) != 0xFF || uchar(b[1]) != 0xD8)
+QString checkRigJpeg(const QByteArray& jpeg) {
+  if (jpeg.size() < 4 || uchar(jpeg[0]) != 0xFF || uchar(jpeg[1]) != 0xD8)
     return "no JPEG start-of-image marker";
-  if (!isJfifApp0(b, 2)) return "the first segment is not a JFIF APP0";
-  if (b[2 + kJfifVersion] != 1 || b[2 + kJfifVersion + 1] != 1)
+  if (!isJfifApp0(jpeg, 2)) return "the first segment is not a JFIF APP0";
+  if (jpeg[2 + kJfifVersion] != 1 || jpeg[2 + kJfifVersion + 1] != 1)
     return "JFIF version is not 1.01";
-  if (b[2 + kJfifUnits] != 1 ||
-      bigEndian16(b, 2 + kJfifXDensity) != kDotsPerInch ||
-      bigEndian16(b, 2 + kJfifYDensity) != kDotsPerInch)
+  if (jpeg[2 + kJfifUnits] != 1 ||
+      bigEndian16(jpeg, 2 + kJfifXDensity) != kDotsPerInch ||
+      bigEndian16(jpeg, 2 + kJfifYDensity) != kDotsPerInch)
     return "density is not 300 x 300 dots per inch";
 
   bool sawFrame = false;
   int at = 2;
-  while (at + 4 <= b.size()) {
-    if (uchar(b[at]) != 0xFF)
+  while (at + 4 <= jpeg.size()) {
+    if (uchar(jpeg[at]) != 0xFF)
       return QString("stray byte at offset %1 between segments").arg(at);
-    const int marker = uchar(b[at + 1]);
-    const int length = bigEndian16(b, at + 2);
+    const int marker = uchar(jpeg[at + 1]);
+    const int length = bigEndian16(jpeg, at + 2);
     if (marker == 0xDA) break;
     const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 &&
                        marker != 0xC8 && marker != 0xCC;
@@ -331,11 +337,11 @@ QString checkRigJpeg(const QByteArray& b) {
       if (marker != 0xC0)
         return QString("frame type FF%1 is not baseline")
             .arg(marker, 2, 16, QChar('0'));
-      if (at + 10 > b.size()) return "truncated frame header";
-      const int precision = uchar(b[at + 4]);
-      const int height = bigEndian16(b, at + 5);
-      const int width = bigEndian16(b, at + 7);
-      const int components = uchar(b[at + 9]);
+      if (at + 10 > jpeg.size()) return "truncated frame header";
+      const int precision = uchar(jpeg[at + 4]);
+      const int height = bigEndian16(jpeg, at + 5);
+      const int width = bigEndian16(jpeg, at + 7);
+      const int components = uchar(jpeg[at + 9]);
       if (precision != 8 || width != kRigWidth || height != kRigHeight ||
           components != 1)
         return QString("frame is %1-bit %2x%3 with %4 components")
@@ -349,7 +355,7 @@ QString checkRigJpeg(const QByteArray& b) {
   }
   if (!sawFrame) return "no frame header before the scan";
 
-  const QImage decoded = QImage::fromData(b, "jpeg");
+  const QImage decoded = QImage::fromData(jpeg, "jpeg");
   if (decoded.isNull() || decoded.size() != QSize(kRigWidth, kRigHeight) ||
       !decoded.isGrayscale())
     return "does not decode to a 205 x 229 grey picture";

@@ -459,8 +459,8 @@ TEST_F(ExtendedAgainstX87, Comparison) {
     const std::partial_ordering mine =
         freijo::detail::Compare(pair.a, pair.b, faults);
     const int order = mine == std::partial_ordering::unordered ? 2
-                      : mine < 0                               ? -1
-                      : mine > 0                               ? 1
+                      : std::is_lt(mine)                       ? -1
+                      : std::is_gt(mine)                       ? 1
                                                                : 0;
     const auto x87 = x87_witness::Compare(pair.a, pair.b);
     if (order != x87.order || faults != x87.flags) {
@@ -482,8 +482,8 @@ TEST_F(ExtendedAgainstX87, NamedBoundaries) {
   const Extended min_denormal = Make(false, 0, 1);
   const Extended pseudo_denormal =
       Make(false, 0, freijo::detail::kIntegerBit | 5);
-  const Extended one = freijo::detail::FromInt64(1),
-                 two = freijo::detail::FromInt64(2);
+  const Extended one = freijo::detail::FromInt64(1);
+  const Extended two = freijo::detail::FromInt64(2);
   const Extended half = Make(false, 16382, freijo::detail::kIntegerBit);
   const Extended half_ulp_of_one =
       Make(false, 16383 - 64, freijo::detail::kIntegerBit);

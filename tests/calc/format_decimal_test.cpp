@@ -94,7 +94,7 @@ TEST(FormatDecimal, ExtendedOperandsOutsideTheBinary64Set) {
   SeparatorScope comma(',');
   struct Case {
     Extended value;
-    const char* expected;
+    const char* expected = nullptr;
   } cases[] = {
       {Bits(0x7FFE, 0xFFFFFFFFFFFFFFFFu), "1,18973149535723E4932"},  // largest
       {Bits(0x0001, 0x8000000000000000u), "0,00"},  // smallest normal

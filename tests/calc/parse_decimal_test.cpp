@@ -297,7 +297,8 @@ TEST(ParseDecimal, ShortTextsAreCorrectlyRoundedAsStrtoldSays) {
     } while (digits == 20 && mantissa >= "18446744073709551616");
     const int fraction =
         static_cast<int>(random() % static_cast<unsigned>(digits + 1));
-    std::string with_comma = mantissa, with_point = mantissa;
+    std::string with_comma = mantissa;
+    std::string with_point = mantissa;
     if (fraction > 0) {
       const auto point = static_cast<std::size_t>(digits - fraction);
       with_comma.insert(point, ",");
@@ -313,8 +314,9 @@ TEST(ParseDecimal, ShortTextsAreCorrectlyRoundedAsStrtoldSays) {
     }
     const char* const signs[] = {"", "-", "+", "  ", " -"};
     const std::string sign = signs[random() % 5];
-    with_comma = sign + with_comma + (random() % 4 == 0 ? " " : "");
-    with_point = sign + with_point;
+    with_comma.insert(0, sign);
+    if (random() % 4 == 0) with_comma += ' ';
+    with_point.insert(0, sign);
     const long double expected =
         AsExtended(std::strtold(with_point.c_str(), nullptr));
     ASSERT_EQ(BitsText(ParseDecimal(with_comma)), BitsText(expected))

@@ -35,7 +35,8 @@ std::uint64_t AnyHalf(Random& random) {
 TEST(PortableUint128, DivisionUndoesMultiplicationPlusARemainder) {
   Random random(128);
   for (int i = 0; i < 200000; ++i) {
-    const std::uint64_t d = AnyHalf(random) | 1, q = AnyHalf(random);
+    const std::uint64_t d = AnyHalf(random) | 1;
+    const std::uint64_t q = AnyHalf(random);
     const std::uint64_t r = AnyHalf(random) % d;
     const PortableUint128 n =
         PortableUint128::Product(q, d) + PortableUint128{r};
@@ -74,10 +75,14 @@ void ExpectSame(PortableUint128 p, NativeUint128 n, const char* what) {
 TEST(PortableUint128, EveryOperationAsTheCompilersOwn) {
   Random random(1128);
   for (int i = 0; i < 300000; ++i) {
-    const std::uint64_t ah = AnyHalf(random), al = AnyHalf(random);
-    const std::uint64_t bh = AnyHalf(random), bl = AnyHalf(random);
-    const PortableUint128 pa{ah, al}, pb{bh, bl};
-    const NativeUint128 na{ah, al}, nb{bh, bl};
+    const std::uint64_t ah = AnyHalf(random);
+    const std::uint64_t al = AnyHalf(random);
+    const std::uint64_t bh = AnyHalf(random);
+    const std::uint64_t bl = AnyHalf(random);
+    const PortableUint128 pa{ah, al};
+    const PortableUint128 pb{bh, bl};
+    const NativeUint128 na{ah, al};
+    const NativeUint128 nb{bh, bl};
     const int shift = static_cast<int>(random() % 128);
     ExpectSame(pa + pb, na + nb, "+");
     ExpectSame(pa - pb, na - nb, "-");
@@ -94,7 +99,8 @@ TEST(PortableUint128, EveryOperationAsTheCompilersOwn) {
     // A dividend whose quotient fits in 64 bits: its high half below d.
     const std::uint64_t d = AnyHalf(random) | 1;
     const std::uint64_t high = ah % d;
-    std::uint64_t pr = 0, nr = 0;
+    std::uint64_t pr = 0;
+    std::uint64_t nr = 0;
     ASSERT_EQ(PortableUint128::DivideBy64({high, al}, d, pr),
               NativeUint128::DivideBy64({high, al}, d, nr))
         << high << ":" << al << " / " << d;

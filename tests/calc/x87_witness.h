@@ -21,7 +21,7 @@ inline constexpr unsigned kFlagBits = 0x3F;
 
 struct Outcome {
   freijo::Extended value;
-  unsigned flags;
+  unsigned flags = 0;
 };
 
 // The 10 bytes the unit loads and stores, padded.
@@ -53,7 +53,8 @@ enum class Operation { kAdd, kSubtract, kMultiply, kDivide };
 // a op b with a in st(0) and b in st(1); the forms with st(0) as
 // destination are the ones AT&T syntax spells without surprise.
 inline Outcome Binary(Operation op, freijo::Extended a, freijo::Extended b) {
-  const Image ia = ToImage(a), ib = ToImage(b);
+  const Image ia = ToImage(a);
+  const Image ib = ToImage(b);
   Image result;
   std::uint16_t status = 0;
   switch (op) {
@@ -164,13 +165,16 @@ struct CompareOutcome {
 };
 
 inline CompareOutcome Compare(freijo::Extended a, freijo::Extended b) {
-  const Image ia = ToImage(a), ib = ToImage(b);
+  const Image ia = ToImage(a);
+  const Image ib = ToImage(b);
   std::uint16_t status = 0;
   asm volatile("fnclex\n\tfldt %2\n\tfldt %1\n\tfucompp\n\tfnstsw %0"
                : "=a"(status)
                : "m"(ia), "m"(ib)
                : "memory");
-  const bool c0 = status & 0x0100, c2 = status & 0x0400, c3 = status & 0x4000;
+  const bool c0 = status & 0x0100;
+  const bool c2 = status & 0x0400;
+  const bool c3 = status & 0x4000;
   int order = 1;
   if (c0 && c2 && c3)
     order = 2;

@@ -44,7 +44,8 @@ void Say(const char* what) {
   std::fflush(stdout);
 }
 
-Status RegisterClient(SmsConn connection, SmPointer, char* previous_id) {
+Status RegisterClient(SmsConn connection, SmPointer /*unused*/,
+                      char* previous_id) {
   char* id = SmsGenerateClientID(connection);
   if (id == nullptr) return 0;
   SmsRegisterClientReply(connection, id);
@@ -61,20 +62,21 @@ Status RegisterClient(SmsConn connection, SmPointer, char* previous_id) {
   return 1;
 }
 
-void InteractRequest(SmsConn connection, SmPointer, int) {
+void InteractRequest(SmsConn connection, SmPointer /*unused*/, int /*unused*/) {
   Say("interaction granted");
   SmsInteract(connection);
 }
 
-void InteractDone(SmsConn, SmPointer, Bool) {}
+void InteractDone(SmsConn /*unused*/, SmPointer /*unused*/, Bool) {}
 
-void SaveYourselfRequest(SmsConn, SmPointer, int, Bool, int, Bool, Bool) {}
+void SaveYourselfRequest(SmsConn /*unused*/, SmPointer /*unused*/,
+                         int /*unused*/, Bool, int /*unused*/, Bool, Bool) {}
 
-void SaveYourselfPhase2Request(SmsConn connection, SmPointer) {
+void SaveYourselfPhase2Request(SmsConn connection, SmPointer /*unused*/) {
   SmsSaveYourselfPhase2(connection);
 }
 
-void SaveYourselfDone(SmsConn, SmPointer, Bool success) {
+void SaveYourselfDone(SmsConn /*unused*/, SmPointer /*unused*/, Bool success) {
   if (--g_saves > 0) return;
   if (g_stage == Stage::kSaving) {
     g_stage = Stage::kSaved;
@@ -82,7 +84,8 @@ void SaveYourselfDone(SmsConn, SmPointer, Bool success) {
   }
 }
 
-void CloseConnection(SmsConn connection, SmPointer, int count, char** reasons) {
+void CloseConnection(SmsConn connection, SmPointer /*unused*/, int count,
+                     char** reasons) {
   SmFreeReasons(count, reasons);
   IceConn ice = SmsGetIceConnection(connection);
   SmsCleanUp(connection);
@@ -93,22 +96,24 @@ void CloseConnection(SmsConn connection, SmPointer, int count, char** reasons) {
   Say("connection closed");
 }
 
-void SetProperties(SmsConn, SmPointer, int count, SmProp** properties) {
+void SetProperties(SmsConn /*unused*/, SmPointer /*unused*/, int count,
+                   SmProp** properties) {
   for (int i = 0; i < count; ++i) SmFreeProperty(properties[i]);
   std::free(properties);
 }
 
-void DeleteProperties(SmsConn, SmPointer, int count, char** names) {
+void DeleteProperties(SmsConn /*unused*/, SmPointer /*unused*/, int count,
+                      char** names) {
   for (int i = 0; i < count; ++i) std::free(names[i]);
   std::free(names);
 }
 
-void GetProperties(SmsConn connection, SmPointer) {
+void GetProperties(SmsConn connection, SmPointer /*unused*/) {
   SmsReturnProperties(connection, 0, nullptr);
 }
 
-Status NewClient(SmsConn, SmPointer, unsigned long* mask,
-                 SmsCallbacks* callbacks, char**) {
+Status NewClient(SmsConn /*unused*/, SmPointer /*unused*/, unsigned long* mask,
+                 SmsCallbacks* callbacks, char** /*unused*/) {
   *mask = SmsRegisterClientProcMask | SmsInteractRequestProcMask |
           SmsInteractDoneProcMask | SmsSaveYourselfRequestProcMask |
           SmsSaveYourselfP2RequestProcMask | SmsSaveYourselfDoneProcMask |
@@ -128,7 +133,7 @@ Status NewClient(SmsConn, SmPointer, unsigned long* mask,
 }
 
 // Local connections only; no authentication data is set up for them.
-Bool AllowLocalHost(char*) { return True; }
+Bool AllowLocalHost(char* /*unused*/) { return True; }
 
 }  // namespace
 
@@ -183,6 +188,7 @@ int main() {
     if (g_stage == Stage::kRegistered && g_saves == 0 && !g_log_out)
       deadline = Clock::now() + std::chrono::seconds(20);  // the user's time
     std::vector<pollfd> fds;
+    fds.reserve(static_cast<std::size_t>(count) + connections.size());
     for (int i = 0; i < count; ++i)
       fds.push_back({IceGetListenConnectionNumber(listeners[i]), POLLIN, 0});
     for (IceConn connection : connections)
@@ -212,7 +218,7 @@ int main() {
       if (IceConnectionStatus(connection) == IceConnectAccepted)
         connections.push_back(connection);
     }
-    for (std::size_t j = static_cast<std::size_t>(count); j < fds.size(); ++j) {
+    for (auto j = static_cast<std::size_t>(count); j < fds.size(); ++j) {
       if (!(fds[j].revents & (POLLIN | POLLHUP))) continue;
       IceConn connection = connections[j - static_cast<std::size_t>(count)];
       if (IceProcessMessages(connection, nullptr, nullptr) ==

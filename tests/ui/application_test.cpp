@@ -32,7 +32,7 @@ namespace {
 // A window with one button whose click runs `handler`.
 class ClickWindow : public QWidget {
  public:
-  explicit ClickWindow(std::function<void()> handler) {
+  explicit ClickWindow(const std::function<void()>& handler) {
     button = new QPushButton(QStringLiteral("Go"), this);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(button);
@@ -272,7 +272,8 @@ class ApplicationTest : public QObject {
     });
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
-    std::uint16_t cw_during = 0, flags_during = 0xFFFF;
+    std::uint16_t cw_during = 0;
+    std::uint16_t flags_during = 0xFFFF;
     BoxWatcher watcher([&](ErrorBox*) {
       cw_during = x87::ControlWord();
       flags_during = x87::StatusWord() & x87::kAllFlags;

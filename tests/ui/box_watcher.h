@@ -15,6 +15,7 @@
 #include <QStyle>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 
 #include "ui/error_box.h"
@@ -44,17 +45,17 @@ class BoxWatcher : public QObject {
 
  private:
   static bool ShowsStopIcon(ErrorBox* box) {
-    for (QLabel* label : box->findChildren<QLabel*>()) {
+    const auto shows_stop = [box](const QLabel* label) {
       const QPixmap shown = label->pixmap();
-      if (!label->isVisible() || shown.isNull()) continue;
+      if (!label->isVisible() || shown.isNull()) return false;
       const QPixmap stop =
           box->style()
               ->standardIcon(QStyle::SP_MessageBoxCritical, nullptr, box)
               .pixmap(shown.deviceIndependentSize().toSize(),
                       shown.devicePixelRatio());
-      if (shown.toImage() == stop.toImage()) return true;
-    }
-    return false;
+      return shown.toImage() == stop.toImage();
+    };
+    return std::ranges::any_of(box->findChildren<QLabel*>(), shows_stop);
   }
 
   void Poll() {

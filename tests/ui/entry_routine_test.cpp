@@ -5,8 +5,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include <signal.h>
-
 #include <csignal>
 #include <cstdio>
 #include <memory>

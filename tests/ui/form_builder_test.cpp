@@ -44,7 +44,7 @@ class TTestForm : public TForm {
   QList<QObject*> senders;
 
   Q_INVOKABLE void Button1Click(QObject* Sender) { senders.append(Sender); }
-  Q_INVOKABLE void Wrong(int) {}
+  Q_INVOKABLE void Wrong(int /*unused*/) {}
 };
 
 // The records of a small window, as the reader gives them.

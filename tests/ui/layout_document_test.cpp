@@ -149,17 +149,17 @@ class LayoutDocumentTest : public QObject {
     row("unknown kind", Misspelt("\"TLabel\"", "\"TLable\""),
         {"controls[0] (Label1).class: unknown control kind TLable"});
     row("unknown property",
-        Misspelt("\"Caption\": \"Largura do sarrafo em cm\"",
-                 "\"Captoin\": \"L\""),
+        Misspelt(R"("Caption": "Largura do sarrafo em cm")",
+                 R"("Captoin": "L")"),
         {"controls[0] (Label1).properties.Captoin: unknown property of "
          "TLabel"});
-    row("Qt's own property", Misspelt("\"Text\": \"a\"", "\"enabled\": 0"),
+    row("Qt's own property", Misspelt(R"("Text": "a")", "\"enabled\": 0"),
         {"controls[1] (Edit1).properties.enabled: unknown property of TEdit"});
     row("property of another kind",
-        Misspelt("\"Text\": \"a\"", "\"Caption\": \"a\""),
+        Misspelt(R"("Text": "a")", R"("Caption": "a")"),
         {"controls[1] (Edit1).properties.Caption: unknown property of TEdit"});
     row("unknown window property",
-        Misspelt("\"Caption\": \"Test\"", "\"Title\": \"Test\""),
+        Misspelt(R"("Caption": "Test")", R"("Title": "Test")"),
         {"properties.Title: unknown property of the window"});
     row("window without a font",
         Misspelt(
@@ -168,18 +168,18 @@ class LayoutDocumentTest : public QObject {
         {"properties: the window has no Font"});
     row("name used twice", Layout(kWindow, {kLabel1, kEdit1, kEdit1, kEdit2}),
         {"controls[2] (Edit1).object: name used twice (first at controls[1])"});
-    row("name missing", Misspelt("\"object\": \"Button1\"", "\"object\": \"\""),
+    row("name missing", Misspelt(R"("object": "Button1")", R"("object": "")"),
         {"controls[3].object: must not be empty"});
-    row("name not a text", Misspelt("\"object\": \"Button1\"", "\"object\": 2"),
+    row("name not a text", Misspelt(R"("object": "Button1")", "\"object\": 2"),
         {"controls[3].object: must be a text"});
     row("unknown event", Misspelt("\"OnClick\"", "\"OnDblClick\""),
         {"controls[3] (Button1).properties.OnDblClick: TButton has no event "
          "OnDblClick"});
     row("event on a kind without events",
-        Misspelt("\"Text\": \"a\"", "\"OnClick\": \"Button1Click\""),
+        Misspelt(R"("Text": "a")", R"("OnClick": "Button1Click")"),
         {"controls[1] (Edit1).properties.OnClick: TEdit has no event OnClick"});
     row("unknown focus control",
-        Misspelt("\"FocusControl\": \"Edit2\"", "\"FocusControl\": \"Edit9\""),
+        Misspelt(R"("FocusControl": "Edit2")", R"("FocusControl": "Edit9")"),
         {"controls[0] (Label1).properties.FocusControl: no control named "
          "Edit9"});
     row("unknown colour", Misspelt("\"clRed\"", "\"clRedd\""),
@@ -187,7 +187,7 @@ class LayoutDocumentTest : public QObject {
     row("unknown window colour", Misspelt("\"clBtnFace\"", "\"clBtnFase\""),
         {"properties.Color: unknown colour clBtnFase"});
     row("unknown font style",
-        Misspelt("[\"fsBold\"]", "[\"fsBold\", \"fsBlink\"]"),
+        Misspelt("[\"fsBold\"]", R"(["fsBold", "fsBlink"])"),
         {"controls[0] (Label1).properties.Font.Style[1]: unknown font style "
          "fsBlink"});
     row("style not a list", Misspelt("[\"fsBold\"]", "\"fsBold\""),
@@ -206,26 +206,24 @@ class LayoutDocumentTest : public QObject {
     row("font of no face", Misspelt("\"Times New Roman\"", "\"\""),
         {"controls[0] (Label1).properties.Font.Name: must not be empty"});
     row("tab order on a label",
-        Misspelt("\"Caption\": \"Largura do sarrafo em cm\"",
-                 "\"TabOrder\": 3"),
+        Misspelt(R"("Caption": "Largura do sarrafo em cm")", "\"TabOrder\": 3"),
         {"controls[0] (Label1).properties.TabOrder: a TLabel takes no focus "
          "and has no TabOrder"});
     row("not a whole number",
-        Misspelt("\"Left\": 8, \"Top\": 40", "\"Left\": \"8px\", \"Top\": 40"),
+        Misspelt(R"("Left": 8, "Top": 40)", R"("Left": "8px", "Top": 40)"),
         {"controls[1] (Edit1).properties.Left: must be a whole number"});
     row("fraction",
-        Misspelt("\"Left\": 8, \"Top\": 40", "\"Left\": 8.5, \"Top\": 40"),
+        Misspelt(R"("Left": 8, "Top": 40)", R"("Left": 8.5, "Top": 40)"),
         {"controls[1] (Edit1).properties.Left: must be a whole number"});
     row("negative size", Misspelt("\"Width\": 80", "\"Width\": -80"),
         {"controls[3] (Button1).properties.Width: must not be negative"});
-    row("text not a text", Misspelt("\"Text\": \"a\"", "\"Text\": 1"),
+    row("text not a text", Misspelt(R"("Text": "a")", "\"Text\": 1"),
         {"controls[1] (Edit1).properties.Text: must be a text"});
     row("unknown key", Misspelt("\"controls\"", "\"control\""),
         {"unknown key control", "controls: must be a list"});
     row("unknown key of a control",
-        Misspelt(
-            "\"class\": \"TEdit\", \"properties\": {\"Left\": 60",
-            "\"class\": \"TEdit\", \"Left\": 1, \"properties\": {\"Left\": 60"),
+        Misspelt(R"("class": "TEdit", "properties": {"Left": 60)",
+                 R"("class": "TEdit", "Left": 1, "properties": {"Left": 60)"),
         {"controls[2] (Edit2): unknown key Left"});
     row("control not an object", Layout(kWindow, {kLabel1, "7", kEdit2}),
         {"controls[1]: must be an object"});
@@ -236,11 +234,10 @@ class LayoutDocumentTest : public QObject {
     // Reading goes on past a fault: each is reported, in the document's
     // order, and a faulty control's name still counts as a control's.
     QByteArray several = Misspelt("\"fsBold\"", "\"fsBlink\"");
-    several.replace("\"Text\": \"a\"",
-                    "\"Text\": \"a\", \"Colour\": \"clRed\"");
-    several.replace("\"Width\": 80", "\"Width\": \"80\"");
-    several.replace("\"object\": \"Edit2\", \"class\": \"TEdit\"",
-                    "\"object\": \"Edit2\", \"class\": \"TEditBox\"");
+    several.replace(R"("Text": "a")", R"("Text": "a", "Colour": "clRed")");
+    several.replace("\"Width\": 80", R"("Width": "80")");
+    several.replace(R"("object": "Edit2", "class": "TEdit")",
+                    R"("object": "Edit2", "class": "TEditBox")");
     row("several faults", several,
         {"controls[0] (Label1).properties.Font.Style[0]: unknown font style "
          "fsBlink",

@@ -42,7 +42,7 @@ struct BoxFit {
 // a text view that wraps or scrolls. A label narrower than its one unbroken
 // line shows only the start of a long text.
 QString HowTheMessageIsShown(ErrorBox* box) {
-  const QString message = box->Text();
+  const QString& message = box->Text();
   for (QLabel* label : box->findChildren<QLabel*>()) {
     if (!label->isVisible() || label->text() != message) continue;
     const bool fits =
@@ -57,10 +57,10 @@ QString HowTheMessageIsShown(ErrorBox* box) {
           .arg(label->height())
           .arg(label->sizeHint().width())
           .arg(label->sizeHint().height());
-    return QString();
+    return {};
   }
   for (QTextEdit* view : box->findChildren<QTextEdit*>())
-    if (view->isVisible() && view->toPlainText() == message) return QString();
+    if (view->isVisible() && view->toPlainText() == message) return {};
   // A long message is shown cut into lines: the same characters, in order,
   // with line breaks between.
   const auto unbroken = [](QString text) {
@@ -68,7 +68,7 @@ QString HowTheMessageIsShown(ErrorBox* box) {
   };
   for (QPlainTextEdit* view : box->findChildren<QPlainTextEdit*>())
     if (view->isVisible() && unbroken(view->toPlainText()) == unbroken(message))
-      return QString();
+      return {};
   return QStringLiteral("no label or text view holds the whole message");
 }
 

@@ -49,7 +49,7 @@ const LayoutDocument& Layout() {
 // What a colour the layout names is: a fixed colour is itself; a system
 // colour is the light palette's the fixed ones were chosen against.
 QColor ExpectedColour(const LayoutColor& colour) {
-  if (!colour.system) return QColor(QRgb(0xFF000000u | colour.rgb));
+  if (!colour.system) return {QRgb(0xFF000000u | colour.rgb)};
   const QPalette palette = DesignedPalette();
   if (colour.name == QLatin1String("clWindowText"))
     return palette.color(QPalette::WindowText);
@@ -237,7 +237,8 @@ class MainWindowTest : public QObject {
     const QImage picture = form_->Image1->pixmap().toImage();
     const QImage window = form_->ClientArea()->grab().toImage();
     // The picture's "CARGA" lettering (rows 3..9) is there to be hidden...
-    int dark_in_picture = 0, dark_on_screen = 0;
+    int dark_in_picture = 0;
+    int dark_on_screen = 0;
     for (int y = 3; y <= 9; ++y)
       for (int x = 29; x <= 179; ++x) {
         if (qGray(picture.pixel(x, y)) < 100) ++dark_in_picture;
@@ -493,7 +494,8 @@ class MainWindowTest : public QObject {
     // their fonts; with the substitute fonts a label may come out up to 25
     // px wider or narrower and 3 px taller or shorter than it measured where
     // the layout was made. Everything else keeps its stored size.
-    int width_slack = 0, height_slack = 0;
+    int width_slack = 0;
+    int height_slack = 0;
     if (qobject_cast<TLabel*>(control)) width_slack = 25, height_slack = 3;
     if (qobject_cast<TEdit*>(control)) height_slack = 1;
     QVERIFY2(qAbs(control->width() - stored.width()) <= width_slack &&

@@ -60,7 +60,7 @@ bool IsWindowSystem(const QString& platform) {
 
 // Someone listens on the Unix socket `path` ("@name": in the abstract
 // namespace).
-bool Listening(QByteArray path) {
+bool Listening(const QByteArray& path) {
   sockaddr_un address{};
   const auto size = static_cast<std::size_t>(path.size());
   if (size == 0 || size >= sizeof(address.sun_path)) return false;

@@ -192,10 +192,14 @@ class TextDensityTest : public QObject {
     const std::vector<double> at = InkQuantiles(reference, Background());
     const std::vector<double> moved = InkQuantiles(drawn, Background());
     // The straight line through the offsets, by least squares.
-    const double n = static_cast<double>(at.size());
-    double sx = 0, sy = 0, sxx = 0, sxy = 0;
+    const auto n = static_cast<double>(at.size());
+    double sx = 0;
+    double sy = 0;
+    double sxx = 0;
+    double sxy = 0;
     for (std::size_t i = 0; i < at.size(); ++i) {
-      const double x = at[i], y = moved[i] - at[i];
+      const double x = at[i];
+      const double y = moved[i] - at[i];
       sx += x;
       sy += y;
       sxx += x * x;

@@ -31,7 +31,8 @@ double Luminance(QRgb rgb) {
 }
 
 double Contrast(QRgb a, QRgb b) {
-  const double la = Luminance(a), lb = Luminance(b);
+  const double la = Luminance(a);
+  const double lb = Luminance(b);
   return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
