@@ -3,7 +3,7 @@
 #include "ui/layout_document.h"
 
 QColor ColorOf(const LayoutColor& color, const QPalette& palette) {
-  if (!color.system) return QColor(QRgb(0xFF000000u | color.rgb));
+  if (!color.system) return {QRgb(0xFF000000u | color.rgb)};
   if (color.name == QLatin1String("clBtnFace"))
     return palette.color(QPalette::Button);
   if (color.name == QLatin1String("clWindow"))

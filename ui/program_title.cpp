@@ -9,7 +9,7 @@ QString TitleFromExecutablePath(QByteArrayView path) {
   if (slash >= 0) name = name.mid(slash + 1);
   const qsizetype dot = name.indexOf('.');
   if (dot >= 0) name.truncate(dot);
-  const QString title = QFile::decodeName(name);
+  QString title = QFile::decodeName(name);
   if (title.isEmpty()) return title;
   const qsizetype first = title.at(0).isHighSurrogate() ? 2 : 1;
   return title.left(first) + title.mid(first).toLower();

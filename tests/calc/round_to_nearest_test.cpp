@@ -43,7 +43,8 @@ TEST(RoundsUp, TiesGoToEvenAndAnythingBelowBreaksThem) {
 // and the carry out of the top bit.
 template <int Precision>
 void CheckRoundSignificand() {
-  struct Row {
+  // The fields in the order the rows read, not the tightest packing.
+  struct Row {  // NOLINT(clang-analyzer-optin.performance.Padding)
     std::uint64_t significand, dropped;
     bool sticky;
     std::uint64_t expected;
@@ -139,9 +140,9 @@ TEST(RoundsHalfAway, HalfAndAboveGoUp) {
 // normal, and the full rounding beyond (overflow, denormals).
 TEST(ToDouble, RoundsToEvenAndPacksAroundEachTie) {
   struct Row {
-    freijo::Extended x;
-    std::uint64_t expected;
-    bool inexact;
+    freijo::Extended x{};
+    std::uint64_t expected = 0;
+    bool inexact = false;
   };
   const Row rows[] = {
       // 1 and the 53-bit ties just above it.
