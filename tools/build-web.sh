@@ -7,7 +7,10 @@
 # The number core is compiled to WebAssembly with Debian's clang for
 # wasm32-wasi, lld, wasi-libc and libc++ for wasm32 (the package set `web`
 # of tools/packages.sh, installed first where missing); the page is made
-# from the window's layout (web/render_page.py). OUTDIR must be empty, not
+# from the window's layout (web/render_page.py), with the faces cut to what
+# it draws and written as WOFF2 (web/faces.py, Debian's fonttools and
+# brotli), and the picture as the PNG of its exact pixels (web/exact_png.py,
+# Debian's djpeg). OUTDIR must be empty, not
 # exist, or hold a site this script built, which it replaces.
 # WASM_BUILD_DIR (default build/wasm) keeps the WebAssembly build.
 set -euo pipefail
@@ -45,34 +48,35 @@ echo "== the site ($out)"
 stage=$(mktemp -d "${TMPDIR:-/tmp}/freijo-site.XXXXXX")
 trap 'rm -rf "$stage"' EXIT
 mkdir -p "$stage/fonts"
-python3 web/render_page.py resources/tform1.layout "$stage"
-cp web/freijo.js web/freijo-core.js web/shell.js "$build/web/freijo-core.wasm" "$stage/"
-cp resources/rig.jpg resources/rig@2x.png resources/mainicon.png \
-  resources/mainicon@2x.png resources/freijo-256.png "$stage/"
+# Debian's own python3, which has fonttools, whatever else PATH holds.
+/usr/bin/python3 web/render_page.py resources/tform1.layout "$stage"
+cp web/freijo.js web/freijo-core.js web/shell.js web/early.js "$build/web/freijo-core.wasm" \
+  "$stage/"
+/usr/bin/python3 web/exact_png.py resources/rig.jpg "$stage/rig.png"
+cp resources/rig@2x.png resources/mainicon.png resources/mainicon@2x.png \
+  resources/freijo-256.png "$stage/"
 
-# The faces, each with its package's copyright and licence, as Debian ships
-# them.
-copy_font() {
-  local file=$1 package=$2
-  cp "$file" "$stage/fonts/"
+# The faces' copyrights and licences, as Debian ships them.
+for package in fonts-liberation fonts-dejavu-core; do
   if [[ ! -f /usr/share/doc/$package/copyright ]]; then
     echo "build-web.sh: /usr/share/doc/$package/copyright is missing; the font cannot be served without it" >&2
     exit 1
   fi
   cp "/usr/share/doc/$package/copyright" "$stage/fonts/$package.copyright.txt"
-}
-copy_font /usr/share/fonts/truetype/liberation/LiberationSerif-Bold.ttf fonts-liberation
-copy_font /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf fonts-dejavu-core
-copy_font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf fonts-dejavu-core
+done
 # Both copyright files name the GPL version 2 by its path on a Debian
 # system (Liberation's licence, DejaVu's Arev additions).
 cp /usr/share/common-licenses/GPL-2 "$stage/fonts/GPL-2.txt"
 
-# The service worker keeps every file of the site; its version is a digest
-# of them all, so each build that changes a file is a new worker.
+# The service worker keeps every file the page can show for visits without
+# a network; the faces' further parts (fetched only for a character beyond
+# the first part) and the licence texts are kept once they have been
+# fetched. Its version is a digest of every file, so each build that
+# changes one is a new worker.
 files=$(cd "$stage" && find . -type f ! -name sw.js | sed 's|^\./||' | LC_ALL=C sort)
 version=$(cd "$stage" && printf '%s\n' "$files" | xargs sha256sum | sha256sum | cut -c1-16)
-list=$(printf "'./', "; printf '%s\n' "$files" | sed "s/.*/'&'/" | paste -sd, - | sed 's/,/, /g')
+kept=$(printf '%s\n' "$files" | grep -v -e '\.latin\.woff2$' -e '\.more\.woff2$' -e '\.txt$')
+list=$(printf "'./', "; printf '%s\n' "$kept" | sed "s/.*/'&'/" | paste -sd, - | sed 's/,/, /g')
 sed -e "s|@VERSION@|$version|" -e "s|@FILES@|$list|" web/sw.js >"$stage/sw.js"
 touch "$stage/.freijo-site"
 
@@ -85,4 +89,5 @@ cp -R "$stage/." "$out/"
 
 bytes() { find "$@" -type f -printf '%s\n' | awk '{ n += $1 } END { print n + 0 }'; }
 echo "   site $version: $(bytes "$out") bytes, $(bytes "$out" -path "$out/fonts" -prune -o) without" \
-  "the fonts, freijo-core.wasm $(bytes "$out/freijo-core.wasm") bytes"
+  "the fonts, freijo-core.wasm $(bytes "$out/freijo-core.wasm") bytes, the faces' first parts" \
+  "$(bytes "$out/fonts" -name '*.woff2' ! -name '*.latin.woff2' ! -name '*.more.woff2') bytes"
