@@ -115,12 +115,13 @@ freijo_packages() {
         # tools/build-web.sh: the number core for WebAssembly with Debian's
         # clang, lld, wasi-libc and libc++ for wasm32 (which brings its
         # libc++abi), the page made from the layout, the faces served with
-        # it, cut and written as WOFF2 with fonttools and brotli, and the
-        # picture's pixels as djpeg decodes them.
+        # it, cut and written as WOFF2 with fonttools and brotli, the
+        # picture's pixels as djpeg decodes them, and binaryen's optimizer
+        # for the WebAssembly module.
         printf '%s\n' cmake make clang lld wasi-libc libc++-dev-wasm32 \
           libclang-rt-dev-wasm32 python3 \
           fonts-liberation fonts-dejavu-core base-files \
-          python3-fonttools python3-brotli libjpeg-turbo-progs ;;
+          python3-fonttools python3-brotli libjpeg-turbo-progs binaryen ;;
       web-node)
         # tools/web-check.sh --no-browser: the site, and its module under
         # Node.js.

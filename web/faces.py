@@ -8,12 +8,12 @@ page draws in it. Each face is written in up to three parts, each with the
 unicode-range it covers, so that a browser fetches a part only once a text
 on the page needs one of its characters:
   FILE.woff2        what the page draws, and, in a face that shows what a
-                    person types (the fields', the error box's), what a
-                    keyboard types most: printable ASCII, which holds the
-                    digits, both decimal separators, the signs and the Latin
-                    letters;
-  FILE.latin.woff2  the rest of the face's Latin, its punctuation and its
-                    currency signs;
+                    person types (the fields', the error box's), what goes
+                    into a number: the digits, both decimal separators, the
+                    signs, the space and the Latin letters (an exponent's
+                    "E" among them);
+  FILE.latin.woff2  the rest of the face's Latin (ASCII's other signs among
+                    it), its punctuation and its currency signs;
   FILE.more.woff2   everything else the face holds.
 A character the face does not hold falls back as before, to the generic
 family. Outlines, hinting (the TrueType programs, the control values and the
@@ -43,8 +43,9 @@ SOURCES = {
     ('Freijo Sans', 400): (FONT_FOLDER / 'dejavu' / 'DejaVuSans.ttf', 'fonts-dejavu-core'),
 }
 
-# What a keyboard types most, in any of the page's languages.
-TYPED = ''.join(chr(c) for c in range(0x20, 0x7F))
+# What a person types into a number field.
+TYPED = ('0123456789' ',.' '+-' ' ' 'ABCDEFGHIJKLMNOPQRSTUVWXYZ'
+         'abcdefghijklmnopqrstuvwxyz')
 
 # The second part: ASCII, Latin-1, Latin Extended-A and -B, Latin Extended
 # Additional, general punctuation (dashes, quotes, the narrow spaces some
@@ -86,8 +87,9 @@ def _options():
     options.legacy_kern = True
     options.hinting = True
     options.notdef_outline = True
-    # The names, the copyright and the licence's notice and address.
-    options.name_IDs = [0, 1, 2, 3, 4, 5, 6, 13, 14]
+    # The names, the copyright notice and the licence's address; the
+    # licence's text is served beside the faces.
+    options.name_IDs = [0, 1, 2, 3, 4, 5, 6, 14]
     return options
 
 

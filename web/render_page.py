@@ -310,7 +310,8 @@ def render(layout, faces):
 def drawn_texts(layout):
     """What the page draws in each face it serves: the layout's captions and
     texts, the error box's, and in the fields' and the box's faces what a
-    person types (a refusal quotes the text typed)."""
+    person types. The box shows the number core's messages, in ASCII
+    letters, which quote the text refused and end in a full stop."""
     wanted = {face: set() for face in SOURCES}
 
     def face_of(font):
@@ -324,7 +325,7 @@ def drawn_texts(layout):
             wanted[face] |= set(p.get('Caption', '') + p.get('Text', ''))
             if c['class'] == 'TEdit':
                 wanted[face] |= set(TYPED)
-    wanted[BOX_FACE] |= set(APPLICATION_TITLE + 'OK' + TYPED)
+    wanted[BOX_FACE] |= set(APPLICATION_TITLE + 'OK' + TYPED + "'.")
     return {face: ''.join(sorted(text)) for face, text in wanted.items() if text}
 
 
