@@ -23,8 +23,9 @@ times each (default 15):
                for and its picture loaded, and its first paint made (the
                bare page: loaded and painted).
 Prints the medians and their ratio (the goal is at most 1.5; on the mobile
-profile 1.6), the same for the first contentful paint of each page, the
-bytes of a first visit as the server sent them (headers included, no
+profile 1.6), the same for the first contentful paint of each page and
+for the moment it is usable (ready and painted, the later of the two: a
+button is pressed once it is seen), the bytes of a first visit as the server sent them (headers included, no
 compression: the page's own, the goal at most 100 kB, against the bare
 page's, and the service worker's copy for visits without a network, which
 follows), and the site's size without the fonts, the WebAssembly module's,
@@ -69,7 +70,7 @@ DRAWN = ('const ready = arguments[0] === "page"'
          'if (!ready || !paint || document.fonts.status !== "loaded" ||'
          ' [...document.images].some((i) => !i.complete)) return null;'
          'const ends = performance.getEntriesByType("resource")'
-         ' .filter((e) => /\\.(woff2|png|jpg)$/.test(e.name)).map((e) => e.responseEnd);'
+         ' .filter((e) => /\\.(woff2?|ttf|png|jpg)$/.test(e.name)).map((e) => e.responseEnd);'
          'return Math.max(ready, paint, ...ends);')
 
 MOBILE_NETWORK = {'offline': False, 'latency': 150, 'downloadThroughput': 1.6e6 / 8,
@@ -170,6 +171,7 @@ def main():
         for label, cold in (('first visit', True), ('again', False)):
             times = {'page': [], 'bare': []}
             paints = {'page': [], 'bare': []}
+            usable = {'page': [], 'bare': []}
             core = []
             if not cold:
                 # The service worker in control before the repeat visits.
@@ -181,6 +183,7 @@ def main():
                     ready, paint, arrived = visit(browser, url, kind, cold)
                     times[kind].append(ready)
                     paints[kind].append(paint)
+                    usable[kind].append(max(ready, paint))
                     if arrived is not None:
                         core.append(arrived)
             p, b = statistics.median(times['page']), statistics.median(times['bare'])
@@ -192,6 +195,9 @@ def main():
             fp, fb = statistics.median(paints['page']), statistics.median(paints['bare'])
             print('%-12s %12.1f %12.1f %7.2f   (first contentful paint)'
                   % ('', fp, fb, fp / fb))
+            up, ub = statistics.median(usable['page']), statistics.median(usable['bare'])
+            print('%-12s %12.1f %12.1f %7.2f   (usable: ready and painted, the later of the two)'
+                  % ('', up, ub, up / ub))
         mobile(browser, page, bare, max(3, runs // 3))
         first_visit_bytes(browser, server, page, bare)
     raw, packed, wasm, wasm_packed, fonts = sizes(site)
