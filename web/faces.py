@@ -35,12 +35,12 @@ from fontTools.ttLib import TTFont
 
 FONT_FOLDER = Path('/usr/share/fonts/truetype')
 
-# (family, weight): the file Debian ships and the package it comes in.
+# (family, weight): the file Debian ships (fonts-liberation,
+# fonts-dejavu-core, whose copyright files the site serves beside).
 SOURCES = {
-    ('Freijo Serif', 700): (FONT_FOLDER / 'liberation' / 'LiberationSerif-Bold.ttf',
-                            'fonts-liberation'),
-    ('Freijo Sans', 700): (FONT_FOLDER / 'dejavu' / 'DejaVuSans-Bold.ttf', 'fonts-dejavu-core'),
-    ('Freijo Sans', 400): (FONT_FOLDER / 'dejavu' / 'DejaVuSans.ttf', 'fonts-dejavu-core'),
+    ('Freijo Serif', 700): FONT_FOLDER / 'liberation' / 'LiberationSerif-Bold.ttf',
+    ('Freijo Sans', 700): FONT_FOLDER / 'dejavu' / 'DejaVuSans-Bold.ttf',
+    ('Freijo Sans', 400): FONT_FOLDER / 'dejavu' / 'DejaVuSans.ttf',
 }
 
 # What a person types into a number field.
@@ -109,7 +109,7 @@ def cut_faces(wanted, folder):
     folder.mkdir(parents=True, exist_ok=True)
     rules = []
     for (family, weight), text in wanted.items():
-        source, _ = SOURCES[(family, weight)]
+        source = SOURCES[(family, weight)]
         held = set(TTFont(source).getBestCmap())
         first = {ord(c) for c in text} & held
         rest = held - first

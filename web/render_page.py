@@ -138,7 +138,7 @@ def design_width(family, weight, text, size):
     if key not in SOURCES:
         return None
     if key not in _advances:
-        _advances[key] = Advances(SOURCES[key][0])
+        _advances[key] = Advances(SOURCES[key])
     return _advances[key].width(text, size)
 
 
