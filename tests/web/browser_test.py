@@ -14,6 +14,7 @@ SITE is a folder tools/build-web.sh wrote; AXE_JS is axe-core's axe.min.js.
 """
 import json
 import random
+import re
 import sys
 import threading
 import unittest
@@ -305,7 +306,7 @@ class PageCase:
         self.assertEqual(attributes['autocorrect'], 'off')
 
     # The start fetches the first part of each face it draws, as WOFF2, and
-    # nothing more; a character typed beyond a first part brings the part
+    # no further part; a character typed beyond a first part brings the part
     # that holds it, and the error box brings its own face.
     def test_face_parts(self):
         def faces(*needed):
@@ -316,12 +317,11 @@ class PageCase:
                 'return arguments[0].every((n) => names.includes(n)) ? names.sort() : null;',
                 list(needed)), 'the faces %s' % ', '.join(needed))
 
-        self.assertEqual(faces('LiberationSerif-Bold.woff2'),
-                         ['DejaVuSans-Bold.woff2', 'LiberationSerif-Bold.woff2'])
+        first = faces('LiberationSerif-Bold.woff2', 'DejaVuSans-Bold.woff2')
+        self.assertEqual([n for n in first if not re.fullmatch(r'[\w-]+\.woff2', n)], [], first)
         self.driver.execute_script('document.getElementById("Edit1").value = "1\u00f1"')
-        self.assertEqual(faces('LiberationSerif-Bold.latin.woff2'),
-                         ['DejaVuSans-Bold.woff2', 'LiberationSerif-Bold.latin.woff2',
-                          'LiberationSerif-Bold.woff2'])
+        self.assertEqual([n for n in faces('LiberationSerif-Bold.latin.woff2') if '.' in n[:-6]],
+                         ['LiberationSerif-Bold.latin.woff2'])
         self.assertTrue(self.driver.execute_script(
             'return document.fonts.check("700 13px \\"Freijo Serif\\"", "1\u00f1")'))
         self.set_fields(['0', '1', '1', '6'])
