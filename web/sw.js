@@ -27,8 +27,10 @@ self.addEventListener('activate', (event) => {
   })());
 });
 
-// The kept copy first; the network for what the site does not hold, whose
-// answer is kept for the next time (a face's further part, say).
+// The kept copy first; the network for what the copy does not hold. A file
+// of the fonts' folder fetched so (a face's further part, a licence) is
+// kept for the next time.
+const FONTS = new URL('fonts/', self.registration.scope).href;
 self.addEventListener('fetch', (event) => {
   if (event.request.method !== 'GET') return;
   event.respondWith((async () => {
@@ -36,7 +38,7 @@ self.addEventListener('fetch', (event) => {
     const kept = await cache.match(event.request, { ignoreSearch: true });
     if (kept) return kept;
     const response = await fetch(event.request);
-    if (response.ok && new URL(event.request.url).origin === self.location.origin) {
+    if (response.ok && event.request.url.startsWith(FONTS)) {
       event.waitUntil(cache.put(event.request, response.clone()));
     }
     return response;

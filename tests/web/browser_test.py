@@ -563,7 +563,9 @@ class FirstVisit(unittest.TestCase):
 
 class Offline(unittest.TestCase):
     # After the first visit the page works with the server gone: opened
-    # again, it is served by its service worker and still computes.
+    # again, it is served by its service worker and still computes, in its
+    # faces, the box's included, and a face's further part fetched online
+    # was kept too.
     def test_reload_with_server_gone(self):
         with SiteServer(SITE) as server, Browser('pt-BR') as browser:
             driver = browser.driver
@@ -572,6 +574,12 @@ class Offline(unittest.TestCase):
             browser.wait(lambda d: d.execute_script(
                 'return navigator.serviceWorker.controller !== null'),
                 'the service worker to control the page')
+            driver.execute_script('document.getElementById("Edit2").value = "\u00f1"')
+            browser.wait(lambda d: d.execute_async_script(
+                'const done = arguments[arguments.length - 1];'
+                'caches.match("fonts/LiberationSerif-Bold.latin.woff2")'
+                '.then((r) => done(r !== undefined), () => done(false));'),
+                "the serif face's further part kept")
             server.stop()
             with self.assertRaises(OSError):
                 urllib.request.urlopen(server.url, timeout=2)
@@ -587,6 +595,15 @@ class Offline(unittest.TestCase):
             browser.wait(lambda d: d.execute_script(
                 'return document.fonts.status === "loaded" &&'
                 ' document.fonts.check("700 15px \\"Freijo Serif\\"")'), 'the fonts offline')
+            driver.execute_script('document.getElementById("Edit1").value = "x";'
+                                  'document.getElementById("Edit2").value = "\u00f1";'
+                                  'document.getElementById("Button1").click()')
+            statuses = browser.wait(lambda d: d.execute_script(
+                'return document.getElementById("ErrorBox").open &&'
+                ' document.fonts.status === "loaded" &&'
+                ' [...document.fonts].map((f) => [f.family, f.status])'), 'the box offline')
+            self.assertNotIn('error', [status for _, status in statuses], statuses)
+            self.assertEqual(sum(status == 'loaded' for _, status in statuses), 4, statuses)
 
 
 def main():
