@@ -51,7 +51,15 @@ trap 'rm -rf "$stage"' EXIT
 mkdir -p "$stage/fonts"
 # Debian's own python3, which has fonttools, whatever else PATH holds.
 /usr/bin/python3 web/render_page.py resources/tform1.layout "$stage"
-cp web/freijo.js web/freijo-core.js web/shell.js web/early.js "$stage/"
+# The scripts without their comment lines and blank lines, which are a
+# third of their bytes (the sources, with them, are in web/; no script
+# holds a string over several lines).
+without_comments() {
+  sed -e '/^[[:space:]]*\/\//d' -e '/^[[:space:]]*$/d' "$@"
+}
+for script in freijo.js freijo-core.js shell.js early.js; do
+  without_comments "web/$script" >"$stage/$script"
+done
 # The module made smaller by binaryen's optimizer (13 % fewer bytes), with
 # the features clang's wasm32 targets use.
 wasm-opt -Oz --enable-sign-ext --enable-mutable-globals --enable-bulk-memory \
@@ -84,7 +92,7 @@ version=$(cd "$stage" && printf '%s\n' "$files" | xargs sha256sum | sha256sum | 
 kept=$(printf '%s\n' "$files" |
   grep -v -x -e index.html -e '.*\.latin\.woff2' -e '.*\.more\.woff2' -e '.*\.txt')
 list=$(printf "'./', "; printf '%s\n' "$kept" | sed "s/.*/'&'/" | paste -sd, - | sed 's/,/, /g')
-sed -e "s|@VERSION@|$version|" -e "s|@FILES@|$list|" web/sw.js >"$stage/sw.js"
+without_comments web/sw.js | sed -e "s|@VERSION@|$version|" -e "s|@FILES@|$list|" >"$stage/sw.js"
 touch "$stage/.freijo-site"
 
 if [[ -d $out ]]; then

@@ -18,7 +18,10 @@ on the page needs one of its characters:
 A character the face does not hold falls back as before, to the generic
 family. Outlines, hinting (the TrueType programs, the control values and the
 gasp table), metrics and layout tables are kept as they are: the cut changes
-which characters a file holds, never how one is drawn.
+which characters a file holds, never how one is drawn. Each part is named
+after the family the page knows it by ("Freijo Serif Bold"): a cut face is
+a modified version, which Liberation's licence (its Reserved Font Name) and
+Bitstream Vera's, under DejaVu, let go out only under another name.
 
 Where a browser draws with FreeType's auto-hinter (Chromium and Firefox on
 Linux, whose default is its light hinting), a glyph's hinting depends on
@@ -93,13 +96,27 @@ def _options():
     return options
 
 
-def _write(source, codes, path):
+def _rename(font, family):
+    """The face's names made the family's, as the page knows it; the
+    copyright notice and the licence's address stay as they were."""
+    names = font['name']
+    style = names.getDebugName(2) or 'Regular'
+    full = family if style == 'Regular' else '%s %s' % (family, style)
+    postscript = '%s-%s' % (family.replace(' ', ''), style.replace(' ', ''))
+    for record in names.names:
+        value = {1: family, 3: full, 4: full, 6: postscript}.get(record.nameID)
+        if value is not None:
+            record.string = value
+
+
+def _write(source, codes, path, family):
     # The bounds in the head table as the face has them: recomputed from
     # the part's few glyphs they change where the browser puts a line.
     font = TTFont(source, recalcBBoxes=False, recalcTimestamp=False)
     subsetter = subset.Subsetter(_options())
     subsetter.populate(unicodes=codes)
     subsetter.subset(font)
+    _rename(font, family)
     font.flavor = 'woff2'
     font.save(path)
 
@@ -121,6 +138,6 @@ def cut_faces(wanted, folder):
         for (suffix, codes), covered in zip(parts, ranges):
             name = 'fonts/%s%s.woff2' % (source.stem, suffix)
             _write(source, codes | ({ord(c) for c in MEASURED} & held),
-                   folder.parent / name)
+                   folder.parent / name, family)
             rules.append((family, weight, name, covered))
     return rules
