@@ -16,10 +16,21 @@ ended). Both are served by the same local server and visited in turn, RUNS
 times each (default 15):
   first visit  every cache and the service worker cleared before each visit;
   again        a repeat visit, the site kept by its service worker.
-Prints the medians and their ratio (the goal is at most 1.5), the same for
-the first contentful paint of each page, and the site's size without the
-fonts, the WebAssembly module's, and both as gzip would send them. Figures
-only: nothing here passes or fails.
+  mobile       first visits under a phone's profile (Lighthouse's slow 4G:
+               150 ms round trip, 1.6 Mbit/s down, 750 kbit/s up; the CPU
+               4x slower), RUNS / 3 times each (at least 3), timed until
+               the page is drawn: the button enabled, every face it asked
+               for and its picture loaded, and its first paint made (the
+               bare page: loaded and painted).
+Prints the medians and their ratio (the goal is at most 1.5; on the mobile
+profile 1.6), the same for the first contentful paint of each page and
+for the moment it is usable (ready and painted, the later of the two: a
+button is pressed once it is seen), the bytes of a first visit as the server sent them (headers included, no
+compression: the page's own, the goal at most 100 kB, against the bare
+page's, and the service worker's copy for visits without a network, which
+follows), and the site's size without the fonts, the WebAssembly module's,
+and both as gzip would send them. Figures only: nothing here passes or
+fails.
 """
 import gzip
 import statistics
@@ -28,7 +39,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / 'tests' / 'web'))
 
-from site_browser import Browser, SiteServer  # noqa: E402
+from site_browser import Browser, SiteServer, first_visit  # noqa: E402
 
 BARE = ('<!DOCTYPE html><html lang="pt-BR"><head><meta charset="utf-8">'
         '<meta name="viewport" content="width=device-width, initial-scale=1">'
@@ -50,14 +61,83 @@ PAINT = ('return performance.getEntriesByName("first-contentful-paint")[0]?.star
          ' ?? null')
 
 
+# Drawn: ready, painted, and every face and picture the page asked for
+# arrived (their fetches ended); null until then.
+DRAWN = ('const ready = arguments[0] === "page"'
+         ' ? performance.getEntriesByName("freijo-interactive")[0]?.startTime'
+         ' : performance.getEntriesByType("navigation")[0]?.domContentLoadedEventEnd;'
+         'const paint = performance.getEntriesByName("first-contentful-paint")[0]?.startTime;'
+         'if (!ready || !paint || document.fonts.status !== "loaded" ||'
+         ' [...document.images].some((i) => !i.complete)) return null;'
+         'const ends = performance.getEntriesByType("resource")'
+         ' .filter((e) => /\\.(woff2?|ttf|png|jpg)$/.test(e.name)).map((e) => e.responseEnd);'
+         'return Math.max(ready, paint, ...ends);')
+
+MOBILE_NETWORK = {'offline': False, 'latency': 150, 'downloadThroughput': 1.6e6 / 8,
+                  'uploadThroughput': 750e3 / 8}
+
+
+def clear(browser, url):
+    origin = url.split('/', 3)
+    browser.driver.execute_cdp_cmd('Storage.clearDataForOrigin', {
+        'origin': origin[0] + '//' + origin[2], 'storageTypes': 'all'})
+    browser.driver.execute_cdp_cmd('Network.clearBrowserCache', {})
+
+
+def drawn(browser, url, kind):
+    """Milliseconds from the navigation until a first visit is drawn."""
+    browser.driver.get('about:blank')
+    clear(browser, url)
+    browser.driver.get(url)
+    return browser.wait(lambda d: d.execute_script(DRAWN, kind), 'the %s drawn' % kind)
+
+
+def mobile(browser, page, bare, runs):
+    driver = browser.driver
+    driver.execute_cdp_cmd('Network.emulateNetworkConditions', MOBILE_NETWORK)
+    driver.execute_cdp_cmd('Emulation.setCPUThrottlingRate', {'rate': 4})
+    try:
+        times = {'page': [], 'bare': []}
+        for _ in range(runs):
+            for kind, url in (('page', page), ('bare', bare)):
+                times[kind].append(drawn(browser, url, kind))
+    finally:
+        driver.execute_cdp_cmd('Emulation.setCPUThrottlingRate', {'rate': 1})
+        driver.execute_cdp_cmd('Network.emulateNetworkConditions', {
+            'offline': False, 'latency': 0, 'downloadThroughput': -1, 'uploadThroughput': -1})
+    p, b = statistics.median(times['page']), statistics.median(times['bare'])
+    print('%-12s %12.1f %12.1f %7.2f   (drawn; page %.1f to %.1f, bare %.1f to %.1f)'
+          % ('mobile', p, b, p / b, min(times['page']), max(times['page']),
+             min(times['bare']), max(times['bare'])))
+
+
+def first_visit_bytes(browser, server, page, bare):
+    """The bytes of a first visit of each page, as the server sent them."""
+    figures = {}
+    for kind, url in (('page', page), ('bare', bare)):
+        browser.driver.get('about:blank')
+        clear(browser, url)
+        server.sent(reset=True)
+        browser.driver.get(url)
+        browser.wait(lambda d: d.execute_script(DRAWN, kind), 'the %s drawn' % kind)
+        if kind == 'page':
+            browser.wait(lambda d: d.execute_script(
+                'return navigator.serviceWorker.controller !== null'), 'the service worker')
+        figures[kind] = first_visit(server.sent(reset=True))
+    own, copy = (sum(n for _, n in answers) for answers in figures['page'])
+    bare_bytes = sum(n for _, n in figures['bare'][0])
+    print('first visit: the page %d bytes in %d answers (the bare page %d, %.1f x), then the'
+          ' service worker\'s copy %d bytes in %d answers; %d in all'
+          % (own, len(figures['page'][0]), bare_bytes, own / bare_bytes, copy,
+             len(figures['page'][1]), own + copy))
+    print('   the page: ' + ', '.join('%s %d' % a for a in figures['page'][0]))
+
+
 def visit(browser, url, kind, cold):
     driver = browser.driver
     driver.get('about:blank')
     if cold:
-        origin = url.split('/', 3)
-        driver.execute_cdp_cmd('Storage.clearDataForOrigin', {
-            'origin': origin[0] + '//' + origin[2], 'storageTypes': 'all'})
-        driver.execute_cdp_cmd('Network.clearBrowserCache', {})
+        clear(browser, url)
     driver.get(url)
     ready = browser.wait(lambda d: d.execute_script(READY[kind]), 'the %s to be ready' % kind)
     paint = browser.wait(lambda d: d.execute_script(PAINT), 'the %s to be painted' % kind)
@@ -91,6 +171,7 @@ def main():
         for label, cold in (('first visit', True), ('again', False)):
             times = {'page': [], 'bare': []}
             paints = {'page': [], 'bare': []}
+            usable = {'page': [], 'bare': []}
             core = []
             if not cold:
                 # The service worker in control before the repeat visits.
@@ -102,6 +183,7 @@ def main():
                     ready, paint, arrived = visit(browser, url, kind, cold)
                     times[kind].append(ready)
                     paints[kind].append(paint)
+                    usable[kind].append(max(ready, paint))
                     if arrived is not None:
                         core.append(arrived)
             p, b = statistics.median(times['page']), statistics.median(times['bare'])
@@ -113,6 +195,11 @@ def main():
             fp, fb = statistics.median(paints['page']), statistics.median(paints['bare'])
             print('%-12s %12.1f %12.1f %7.2f   (first contentful paint)'
                   % ('', fp, fb, fp / fb))
+            up, ub = statistics.median(usable['page']), statistics.median(usable['bare'])
+            print('%-12s %12.1f %12.1f %7.2f   (usable: ready and painted, the later of the two)'
+                  % ('', up, ub, up / ub))
+        mobile(browser, page, bare, max(3, runs // 3))
+        first_visit_bytes(browser, server, page, bare)
     raw, packed, wasm, wasm_packed, fonts = sizes(site)
     print('site without the fonts: %d bytes (%d gzipped); freijo-core.wasm: %d bytes '
           '(%d gzipped); the fonts: %d bytes' % (raw, packed, wasm, wasm_packed, fonts))

@@ -7,7 +7,11 @@
 # The number core is compiled to WebAssembly with Debian's clang for
 # wasm32-wasi, lld, wasi-libc and libc++ for wasm32 (the package set `web`
 # of tools/packages.sh, installed first where missing); the page is made
-# from the window's layout (web/render_page.py). OUTDIR must be empty, not
+# from the window's layout (web/render_page.py), with the faces cut to what
+# it draws and written as WOFF2 (web/faces.py, Debian's fonttools and
+# brotli), and the picture as the PNG of its exact pixels (web/exact_png.py,
+# Debian's djpeg), and the number core made smaller by binaryen's wasm-opt.
+# OUTDIR must be empty, not
 # exist, or hold a site this script built, which it replaces.
 # WASM_BUILD_DIR (default build/wasm) keeps the WebAssembly build.
 set -euo pipefail
@@ -54,36 +58,54 @@ facts=$(mktemp "${TMPDIR:-/tmp}/freijo-facts.XXXXXX")
 trap 'rm -rf "$stage" "$facts"' EXIT
 mkdir -p "$stage/fonts"
 "$dump_build/ui/layout_dump" resources/tform1.layout >"$facts"
-python3 web/render_page.py "$facts" "$stage"
-cp web/freijo.js web/shell.js web/message_view.js web/message-view.css \
-  "$build/web/freijo-core.wasm" "$stage/"
-cp resources/rig.jpg resources/rig@2x.png resources/mainicon.png \
-  resources/mainicon@2x.png resources/freijo-256.png "$stage/"
+# Debian's own python3, which has fonttools, whatever else PATH holds. It
+# writes freijo-core.js too (its table of outcomes from the dump).
+/usr/bin/python3 web/render_page.py "$facts" "$stage"
+# The scripts without their comment lines and blank lines, which are a
+# third of their bytes (the sources, with them, are in web/; no script
+# holds a string over several lines).
+without_comments() {
+  sed -e '/^[[:space:]]*\/\//d' -e '/^[[:space:]]*$/d' "$@"
+}
+for script in freijo.js shell.js early.js message_view.js; do
+  without_comments "web/$script" >"$stage/$script"
+done
+without_comments "$stage/freijo-core.js" >"$stage/freijo-core.js.part"
+mv "$stage/freijo-core.js.part" "$stage/freijo-core.js"
+cp web/message-view.css "$stage/"
+# The module made smaller by binaryen's optimizer (13 % fewer bytes), with
+# the features clang's wasm32 targets use.
+wasm-opt -Oz --enable-sign-ext --enable-mutable-globals --enable-bulk-memory \
+  --enable-nontrapping-float-to-int --enable-multivalue --enable-reference-types \
+  "$build/web/freijo-core.wasm" -o "$stage/freijo-core.wasm"
+/usr/bin/python3 web/exact_png.py resources/rig.jpg "$stage/rig.png"
+cp resources/rig@2x.png resources/mainicon.png resources/mainicon@2x.png \
+  resources/freijo-256.png "$stage/"
 
-# The faces, each with its package's copyright and licence, as Debian ships
-# them.
-copy_font() {
-  local file=$1 package=$2
-  cp "$file" "$stage/fonts/"
+# The faces' copyrights and licences, as Debian ships them.
+for package in fonts-liberation fonts-dejavu-core; do
   if [[ ! -f /usr/share/doc/$package/copyright ]]; then
     echo "build-web.sh: /usr/share/doc/$package/copyright is missing; the font cannot be served without it" >&2
     exit 1
   fi
   cp "/usr/share/doc/$package/copyright" "$stage/fonts/$package.copyright.txt"
-}
-copy_font /usr/share/fonts/truetype/liberation/LiberationSerif-Bold.ttf fonts-liberation
-copy_font /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf fonts-dejavu-core
-copy_font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf fonts-dejavu-core
+done
 # Both copyright files name the GPL version 2 by its path on a Debian
 # system (Liberation's licence, DejaVu's Arev additions).
 cp /usr/share/common-licenses/GPL-2 "$stage/fonts/GPL-2.txt"
 
-# The service worker keeps every file of the site; its version is a digest
-# of them all, so each build that changes a file is a new worker.
+# The service worker keeps every file the page can show for visits without
+# a network; the faces' further parts (fetched only for a character beyond
+# the first part) and the licence texts are kept once they have been
+# fetched. The page is kept as './', which is how it is asked for. Its
+# version is a digest of every file, so each build that
+# changes one is a new worker.
 files=$(cd "$stage" && find . -type f ! -name sw.js | sed 's|^\./||' | LC_ALL=C sort)
 version=$(cd "$stage" && printf '%s\n' "$files" | xargs sha256sum | sha256sum | cut -c1-16)
-list=$(printf "'./', "; printf '%s\n' "$files" | sed "s/.*/'&'/" | paste -sd, - | sed 's/,/, /g')
-sed -e "s|@VERSION@|$version|" -e "s|@FILES@|$list|" web/sw.js >"$stage/sw.js"
+kept=$(printf '%s\n' "$files" |
+  grep -v -x -e index.html -e '.*\.latin\.woff2' -e '.*\.more\.woff2' -e '.*\.txt')
+list=$(printf "'./', "; printf '%s\n' "$kept" | sed "s/.*/'&'/" | paste -sd, - | sed 's/,/, /g')
+without_comments web/sw.js | sed -e "s|@VERSION@|$version|" -e "s|@FILES@|$list|" >"$stage/sw.js"
 touch "$stage/.freijo-site"
 
 if [[ -d $out ]]; then
@@ -95,4 +117,5 @@ cp -R "$stage/." "$out/"
 
 bytes() { find "$@" -type f -printf '%s\n' | awk '{ n += $1 } END { print n + 0 }'; }
 echo "   site $version: $(bytes "$out") bytes, $(bytes "$out" -path "$out/fonts" -prune -o) without" \
-  "the fonts, freijo-core.wasm $(bytes "$out/freijo-core.wasm") bytes"
+  "the fonts, freijo-core.wasm $(bytes "$out/freijo-core.wasm") bytes, the faces' first parts" \
+  "$(bytes "$out/fonts" -name '*.woff2' ! -name '*.latin.woff2' ! -name '*.more.woff2') bytes"

@@ -11,10 +11,15 @@ command's kinds of outcome, the error box's full stop). Nothing here reads
 the layout itself or restates those rules. Writes OUTDIR/index.html, the
 same window as HTML: every control at its stored position and size, in its
 font and colours, with its caption, the windowed controls in their tab
-order; OUTDIR/touch.css, the same controls in one column for a phone
-(touch_layout.py); OUTDIR/manifest.webmanifest, named after the window's
-caption; and OUTDIR/freijo-core.js, the page's module over the number core
-with the kinds of outcome filled in.
+order; beside it the page's stylesheet (freijo.css) and the faces it asks
+for, cut to what it draws (web/faces.py); OUTDIR/touch.css, the same
+controls in one column for a phone (touch_layout.py);
+OUTDIR/manifest.webmanifest, named after the window's caption; and
+OUTDIR/freijo-core.js, the page's module over the number core with the
+kinds of outcome filled in.
+
+The page runs under a strict Content-Security-Policy: it holds no inline
+script or style, and its scripts and styles are the site's own files.
 
 The page is static: nothing in it is created or moved by script, as nothing
 in the desktop window is. Lengths are written in a unit, --u, that is one
@@ -29,6 +34,7 @@ import sys
 from pathlib import Path
 
 import touch_layout
+from faces import SOURCES, TYPED, cut_faces
 
 # The faces the layout names, and what the site serves for them: Liberation
 # Serif keeps Times New Roman's metrics, DejaVu Sans stands in for MS Sans
@@ -37,16 +43,8 @@ FACES = {
     'Times New Roman': ('Freijo Serif', 'serif'),
     'MS Sans Serif': ('Freijo Sans', 'sans-serif'),
 }
-FONT_FILES = [
-    ('Freijo Serif', 700, 'fonts/LiberationSerif-Bold.ttf'),
-    ('Freijo Sans', 700, 'fonts/DejaVuSans-Bold.ttf'),
-    ('Freijo Sans', 400, 'fonts/DejaVuSans.ttf'),
-]
-FONT_FOLDER = Path('/usr/share/fonts/truetype')
-FONT_SOURCES = {
-    ('Freijo Serif', 700): FONT_FOLDER / 'liberation' / 'LiberationSerif-Bold.ttf',
-    ('Freijo Sans', 700): FONT_FOLDER / 'dejavu' / 'DejaVuSans-Bold.ttf',
-}
+# The error box's face (its caption, its message, its button).
+BOX_FACE = ('Freijo Sans', 400)
 
 # The colours are the designed window's (FACTS), but for clRed: darker
 # than the pure red of the colour table on the page, so that the 16-pixel
@@ -54,9 +52,10 @@ FONT_SOURCES = {
 # 3.5:1 there).
 PAGE_COLOURS = {'clRed': '#d00000'}
 
-# The picture as the desktop draws it: its natural size at 1x, the drawing
+# The picture as the desktop draws it: its natural size at 1x (the pixels
+# of the JPEG the desktop decodes, which are smaller as a PNG), the drawing
 # at twice the size for screens with two device pixels to a pixel.
-PICTURES = {':/rig.jpg': ('rig.jpg', 'rig@2x.png', 205, 229)}
+PICTURES = {':/rig.jpg': ('rig.png', 'rig@2x.png', 205, 229)}
 
 
 class LayoutError(Exception):
@@ -119,10 +118,10 @@ _advances = {}
 
 def design_width(family, weight, text, size):
     key = (family, weight)
-    if key not in FONT_SOURCES:
+    if key not in SOURCES:
         return None
     if key not in _advances:
-        _advances[key] = Advances(FONT_SOURCES[key])
+        _advances[key] = Advances(SOURCES[key])
     return _advances[key].width(text, size)
 
 
@@ -169,12 +168,15 @@ def box_rules(p, with_height=True):
     return rules
 
 
-def render(facts):
+def render(facts, faces):
+    """The page and its stylesheet; `faces` are the font files cut_faces
+    wrote, with their unicode ranges."""
     layout = facts['layout']
     form = layout['properties']
     controls = layout['controls']
     styles = []
     body = []
+    buttons = []
 
     # Labels that caption a control, and the control each captions (the
     # reader has made sure it is one of the window's).
@@ -222,7 +224,13 @@ def render(facts):
             styles.append((selector, box_rules(p) + font_rules(p['Font'])))
             attributes = ['id="%s"' % name, 'type="text"', 'class="TEdit"',
                           'value="%s"' % html.escape(p.get('Text', '')),
-                          'autocomplete="off"', 'spellcheck="false"']
+                          'autocomplete="off"', 'autocorrect="off"', 'autocapitalize="off"',
+                          'spellcheck="false"']
+            if name in ENTRY_FIELDS:
+                # A phone's decimal keypad, which has the user's separator.
+                # Enter in a field runs nothing: its key says the entry is
+                # done.
+                attributes += ['inputmode="decimal"', 'enterkeyhint="done"']
             if name not in captions:
                 raise LayoutError('%s has no caption to name it' % name)
             if p['TabOrder'] == 0:
@@ -231,14 +239,11 @@ def render(facts):
             body.append('<input %s>' % ' '.join(attributes))
         elif kind == 'TButton':
             styles.append((selector, box_rules(p) + font_rules(p['Font'])))
-            # Disabled without scripts. The script right after it enables it
-            # as soon as it is parsed and keeps the presses that come before
-            # the page's module has run, which answers them in their order:
-            # the page is usable before its modules and its number core
-            # have arrived.
+            # Disabled without scripts; the page's first script enables it
+            # (see EARLY below).
             body.append('<button id="%s" type="button" class="TButton" disabled>%s</button>'
                         % (name, html.escape(p['Caption'])))
-            body.append(EARLY_PRESSES)
+            buttons.append(name)
         elif kind == 'TImage':
             if p.get('Picture') not in PICTURES:
                 raise LayoutError('no picture is served for %r' % p.get('Picture'))
@@ -254,7 +259,9 @@ def render(facts):
                            html.escape(p.get('AccessibleName', ''))))
         else:
             raise LayoutError('unknown control kind %r' % kind)
-    body.append(FETCHES_AHEAD)
+    serif = next(f for f in faces if f[:2] == ('Freijo Serif', 700))
+    body.append(EARLY % (html.escape(' '.join(buttons)),
+                         html.escape(json.dumps(ahead(serif[2]), separators=(',', ':')))))
 
     caption = form['Caption']
     # The client area: the stored outer size less the window's frame.
@@ -262,18 +269,21 @@ def render(facts):
     client_height = form['Height'] - facts['frame']['Height']
     face_colour = colour(form.get('Color', 'clBtnFace'))
 
-    faces = '\n'.join(
+    face_rules = '\n'.join(
         '@font-face { font-family: "%s"; font-weight: %d; font-display: swap; '
-        'src: url("%s") format("truetype"); }' % f for f in FONT_FILES)
+        'src: url("%s") format("woff2"); unicode-range: %s; }' % f for f in faces)
     rules = '\n'.join('%s { %s; }' % (s, '; '.join(r)) for s, r in styles)
-    return PAGE.format(
-        lang='pt-BR', title=html.escape(caption), faces=faces, face=face_colour,
-        window=colour('clWindow'), window_text=colour('clWindowText'),
-        width=client_width, height=client_height, rules=rules,
+    page = PAGE.format(
+        lang='pt-BR', title=html.escape(caption), face=face_colour, policy=POLICY,
         controls='\n'.join('  ' + line for line in body),
         box_caption=html.escape(facts['title']),
         full_stop=html.escape(facts['full_stop']),
         touch_media=html.escape(touch_layout.media(client_width)))
+    stylesheet = STYLESHEET.format(
+        faces=face_rules, face=face_colour,
+        window=colour('clWindow'), window_text=colour('clWindowText'),
+        width=client_width, height=client_height, rules=rules)
+    return page, stylesheet
 
 
 def caption_width(control, size):
@@ -282,36 +292,59 @@ def caption_width(control, size):
     return design_width(FACES[font['Name']][0], weight, control['properties']['Caption'], size)
 
 
-EARLY_PRESSES = ('<script>{ const button = document.currentScript.previousElementSibling;'
-                 ' const early = (window.freijoEarlyPresses ??= { taken: false, presses: [] });'
-                 ' button.addEventListener("click", () => {'
-                 ' if (!early.taken) early.presses.push(button.id); });'
-                 ' button.disabled = false; performance.mark("freijo-interactive"); }</script>')
+def drawn_texts(facts):
+    """What the page draws in each face it serves: the layout's captions and
+    texts, the error box's, and in the fields' and the box's faces what a
+    person types. The box shows the number core's messages, in ASCII
+    letters, which quote the text refused and end in a full stop."""
+    layout = facts['layout']
+    wanted = {face: set() for face in SOURCES}
 
-# What the page's module and its face will ask for, asked for as soon as the
-# window's controls are parsed. Preloads in the head start the same fetches
-# a few milliseconds sooner, but their answers, arriving while the document
-# is read, made Chromium break off reading it after the head and reach the
-# button 15 to 25 ms later. (The module itself is found in the head by the
-# browser's look-ahead, which does not hold the reading up.) The attributes
-# are those of the fetches they stand for, or the browser fetches twice.
-AHEAD = [
-    ('modulepreload', 'freijo-core.js', None, None),
-    ('modulepreload', 'shell.js', None, None),
-    ('preload', 'freijo-core.wasm', 'fetch', 'application/wasm'),
-    # The serif face: every text but the superscript is drawn in it.
-    ('preload', FONT_FILES[0][2], 'font', 'font/ttf'),
-]
-FETCHES_AHEAD = ('<script>for (const [rel, href, as, type] of %s) {'
-                 ' const link = document.createElement("link"); link.rel = rel; link.href = href;'
-                 ' if (as) { link.as = as; link.type = type; link.crossOrigin = "anonymous"; }'
-                 ' document.head.append(link); }</script>'
-                 % json.dumps([list(a) for a in AHEAD], separators=(',', ':')))
+    def face_of(font):
+        family = FACES[font['Name']][0]
+        return family, 700 if 'fsBold' in font.get('Style', []) else 400
+
+    for c in layout['controls']:
+        p = c['properties']
+        if 'Font' in p:
+            face = face_of(p['Font'])
+            wanted[face] |= set(p.get('Caption', '') + p.get('Text', ''))
+            if c['class'] == 'TEdit':
+                wanted[face] |= set(TYPED)
+    wanted[BOX_FACE] |= set(facts['title'] + 'OK' + TYPED + "'" + facts['full_stop'])
+    return {face: ''.join(sorted(text)) for face, text in wanted.items() if text}
+
+
+# The fields the window's one command reads: they ask for a decimal keypad.
+ENTRY_FIELDS = ('Edit1', 'Edit2', 'Edit3', 'Edit4')
+
+# The page's first script (web/early.js), right after the window's
+# controls: it enables the buttons and keeps their early presses, then asks
+# ahead for what the module and the serif face will ask for.
+EARLY = '<script src="early.js" data-buttons="%s" data-ahead="%s"></script>'
+
+
+def ahead(serif_file):
+    return [
+        ['modulepreload', 'freijo-core.js', None, None],
+        ['modulepreload', 'shell.js', None, None],
+        ['preload', 'freijo-core.wasm', 'fetch', 'application/wasm'],
+        # The serif face: every text but the superscript is drawn in it.
+        ['preload', serif_file, 'font', 'font/woff2'],
+    ]
+
+
+# Scripts are the site's own files ('wasm-unsafe-eval' lets them compile
+# the number core), and so are styles, faces, pictures, what is fetched and
+# the service worker; no plugins, no <base>, no form sent anywhere.
+POLICY = ("default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'; "
+          "object-src 'none'; base-uri 'none'; form-action 'none'")
 
 PAGE = '''<!DOCTYPE html>
 <html lang="{lang}">
 <head>
 <meta charset="utf-8">
+<meta http-equiv="Content-Security-Policy" content="{policy}">
 <meta name="viewport" content="width=device-width, initial-scale=1">
 <meta name="color-scheme" content="light">
 <meta name="theme-color" content="{face}">
@@ -320,8 +353,34 @@ PAGE = '''<!DOCTYPE html>
 <link rel="icon" href="mainicon.png" sizes="32x32" type="image/png">
 <link rel="icon" href="mainicon@2x.png" sizes="64x64" type="image/png">
 <link rel="apple-touch-icon" href="freijo-256.png">
-<style>
-{faces}
+<link rel="stylesheet" href="freijo.css">
+<link rel="stylesheet" href="touch.css" media="{touch_media}">
+<script type="module" src="freijo.js"></script>
+</head>
+<body>
+<main id="Form1">
+{controls}
+  <div id="Status" class="status" role="status"></div>
+  <dialog id="ErrorBox" aria-labelledby="ErrorCaption" aria-describedby="ErrorText"
+    data-full-stop="{full_stop}">
+    <h2 id="ErrorCaption">{box_caption}</h2>
+    <div class="message">
+      <svg width="32" height="32" viewBox="0 0 32 32" aria-hidden="true">
+        <circle cx="16" cy="16" r="15" fill="#d00000" stroke="#7a0000"/>
+        <path d="M10 10 L22 22 M22 10 L10 22" stroke="#ffffff" stroke-width="3.5"
+          stroke-linecap="round"/>
+      </svg>
+      <p id="ErrorText"></p>
+    </div>
+    <form method="dialog"><button value="ok">OK</button></form>
+  </dialog>
+</main>
+<link rel="stylesheet" href="message-view.css">
+</body>
+</html>
+'''
+
+STYLESHEET = '''{faces}
 :root {{ color-scheme: light; --u: min(1px, calc(100vw / {width})); }}
 html, body {{ margin: 0; background: {face}; color: {window_text}; }}
 #Form1 {{ position: relative; width: calc({width} * var(--u)); height: calc({height} * var(--u));
@@ -359,31 +418,6 @@ html, body {{ margin: 0; background: {face}; color: {window_text}; }}
 #ErrorBox form button {{ min-width: 80px; font: inherit; padding: 3px 12px; border: 1px solid #7a7a7a;
   border-radius: 3px; background: linear-gradient(#fdfdfd, #e4e4e4); color: {window_text}; }}
 #ErrorBox form button:focus-visible {{ outline: 2px solid #308cc6; outline-offset: 1px; }}
-</style>
-<link rel="stylesheet" href="touch.css" media="{touch_media}">
-<script type="module" src="freijo.js"></script>
-</head>
-<body>
-<main id="Form1">
-{controls}
-  <div id="Status" class="status" role="status"></div>
-  <dialog id="ErrorBox" aria-labelledby="ErrorCaption" aria-describedby="ErrorText"
-    data-full-stop="{full_stop}">
-    <h2 id="ErrorCaption">{box_caption}</h2>
-    <div class="message">
-      <svg width="32" height="32" viewBox="0 0 32 32" aria-hidden="true">
-        <circle cx="16" cy="16" r="15" fill="#d00000" stroke="#7a0000"/>
-        <path d="M10 10 L22 22 M22 10 L10 22" stroke="#ffffff" stroke-width="3.5"
-          stroke-linecap="round"/>
-      </svg>
-      <p id="ErrorText"></p>
-    </div>
-    <form method="dialog"><button value="ok">OK</button></form>
-  </dialog>
-</main>
-<link rel="stylesheet" href="message-view.css">
-</body>
-</html>
 '''
 
 
@@ -429,12 +463,14 @@ def main():
     _colours.update(facts['colours'], **PAGE_COLOURS)
     out = Path(sys.argv[2])
     try:
-        page = render(facts)
+        faces = cut_faces(drawn_texts(facts), out / 'fonts')
+        page, stylesheet = render(facts, faces)
         module = core_module(facts)
     except (LayoutError, KeyError) as error:
         print('render_page.py: %s: %s' % (sys.argv[1], error), file=sys.stderr)
         return 1
     (out / 'index.html').write_text(page, encoding='utf-8')
+    (out / 'freijo.css').write_text(stylesheet, encoding='utf-8')
     (out / 'freijo-core.js').write_text(module, encoding='utf-8')
     (out / 'touch.css').write_text(touch_layout.stylesheet(layout, caption_width),
                                    encoding='utf-8')

@@ -1,8 +1,8 @@
-// Keeps the whole site for visits without a network. The build writes the
-// site's version (a digest of its files) and the list of its files into
-// this script, so a new build is a new script: the browser installs it,
-// which fetches the new files, and the old copy is dropped once it takes
-// over.
+// Keeps the site for visits without a network. The build writes the site's
+// version (a digest of its files) and the list of the files the page can
+// show into this script, so a new build is a new script: the browser
+// installs it, which fetches the new files, and the old copy is dropped
+// once it takes over.
 const VERSION = '@VERSION@';
 const FILES = [@FILES@];
 const CACHE = `freijo-${VERSION}`;
@@ -10,8 +10,10 @@ const CACHE = `freijo-${VERSION}`;
 self.addEventListener('install', (event) => {
   event.waitUntil((async () => {
     const cache = await caches.open(CACHE);
-    // Past any HTTP cache, so the copy kept is this version's.
-    await cache.addAll(FILES.map((file) => new Request(file, { cache: 'reload' })));
+    // Each file asked of the server, never taken from the HTTP cache
+    // unasked, so the copy kept is this version's; a file the page has
+    // just fetched is confirmed by the server (304) and not sent again.
+    await cache.addAll(FILES.map((file) => new Request(file, { cache: 'no-cache' })));
     await self.skipWaiting();
   })());
 });
@@ -25,12 +27,20 @@ self.addEventListener('activate', (event) => {
   })());
 });
 
-// The kept copy first; the network only for what the site does not hold.
+// The kept copy first; the network for what the copy does not hold. A file
+// of the fonts' folder fetched so (a face's further part, a licence) is
+// kept for the next time.
+const FONTS = new URL('fonts/', self.registration.scope).href;
 self.addEventListener('fetch', (event) => {
   if (event.request.method !== 'GET') return;
   event.respondWith((async () => {
     const cache = await caches.open(CACHE);
     const kept = await cache.match(event.request, { ignoreSearch: true });
-    return kept ?? fetch(event.request);
+    if (kept) return kept;
+    const response = await fetch(event.request);
+    if (response.ok && event.request.url.startsWith(FONTS)) {
+      event.waitUntil(cache.put(event.request, response.clone()));
+    }
+    return response;
   })());
 });

@@ -89,6 +89,8 @@ def _chromium(language, width, height, page_load, wait, profile):
     for argument in arguments:
         options.add_argument(argument)
     options.page_load_strategy = page_load
+    # The console, for the policy's errors (Browser.policy_violations).
+    options.set_capability('goog:loggingPrefs', {'browser': 'ALL'})
     service = ChromeService(shutil.which('chromedriver') or '/usr/bin/chromedriver')
     return webdriver.Chrome(service=service, options=options), []
 

@@ -2,9 +2,11 @@
 """The web edition in headless Chromium, driven through WebDriver, with
 Brazilian and US language settings: the window drawn from the layout, the
 start result, the exact model's cases and errors through the page, the
-error box, keys and tab order, accessible names and the status region, an
-axe-core audit, the light look under a dark theme, a long paste, the touch
-layout on phones upright and sideways, and the offline reload with the server gone.
+error box, keys and tab order, the keypad the fields ask for, accessible
+names and the status region, an axe-core audit, the light look under a dark
+theme, a long paste, the touch layout on phones upright and sideways, the
+faces' parts, the page's Content-Security-Policy with nothing blocked, the
+bytes of a first visit, and the offline reload with the server gone.
 
     browser_test.py SITE AXE_JS [unittest arguments]
 
@@ -12,6 +14,7 @@ SITE is a folder tools/build-web.sh wrote; AXE_JS is axe-core's axe.min.js.
 """
 import json
 import random
+import re
 import sys
 import threading
 import unittest
@@ -31,7 +34,7 @@ sys.path.insert(0, str(HERE.parent / 'model'))
 
 from check_conversions import random_text  # noqa: E402
 from model import breaking_load  # noqa: E402
-from site_browser import Browser, SiteServer  # noqa: E402
+from site_browser import Browser, SiteServer, first_visit  # noqa: E402
 
 ROOT = HERE.parent.parent
 LAYOUT = json.loads((ROOT / 'resources' / 'tform1.layout').read_text(encoding='utf-8'))
@@ -146,7 +149,7 @@ class PageCase:
     # fetched a second time.
     def test_fetched_ahead_once(self):
         ahead = {'freijo-core.js': 'modulepreload', 'shell.js': 'modulepreload',
-                 'freijo-core.wasm': 'preload', 'LiberationSerif-Bold.ttf': 'preload'}
+                 'freijo-core.wasm': 'preload', 'LiberationSerif-Bold.woff2': 'preload'}
         fetches = self.browser.wait(lambda d: d.execute_script(
             'if (document.readyState !== "complete" || document.fonts.status !== "loaded")'
             '  return null;'
@@ -289,6 +292,51 @@ class PageCase:
             [0, len(self.value('Edit5'))])
         self.press(Keys.TAB, Keys.ARROW_DOWN)
         self.assertEqual(self.focused(), 'Edit1')
+
+    # The four entry fields ask a phone for its decimal keypad (which has the
+    # reader's separator), label its Enter key "done" (Enter in a field runs
+    # nothing, as tested above) and take no correction, capitals or spelling
+    # marks; the result field asks for no keypad.
+    def test_entry_fields_keypad(self):
+        wanted = {'inputmode': 'decimal', 'enterkeyhint': 'done', 'autocorrect': 'off',
+                  'autocapitalize': 'off', 'spellcheck': 'false', 'autocomplete': 'off'}
+        read = ('const e = document.getElementById(arguments[0]);'
+                'return [Object.fromEntries(arguments[1].map((a) => [a, e.getAttribute(a)])),'
+                ' e.inputMode, e.enterKeyHint, e.spellcheck]')
+        for name in ('Edit1', 'Edit2', 'Edit3', 'Edit4'):
+            with self.subTest(field=name):
+                attributes, mode, hint, spellcheck = self.driver.execute_script(
+                    read, name, list(wanted))
+                self.assertEqual(attributes, wanted)
+                # As the browser reads them (an unknown value reads as '').
+                self.assertEqual([mode, hint, spellcheck], ['decimal', 'done', False])
+        attributes, mode, _, _ = self.driver.execute_script(read, 'Edit5', list(wanted))
+        self.assertEqual(mode, '')
+        self.assertEqual(attributes['autocorrect'], 'off')
+
+    # The start fetches the first part of each face it draws, as WOFF2, and
+    # no further part; a character typed beyond a first part brings the part
+    # that holds it, and the error box brings its own face.
+    def test_face_parts(self):
+        def faces(*needed):
+            return self.browser.wait(lambda d: d.execute_script(
+                'if (document.fonts.status !== "loaded") return null;'
+                'const names = performance.getEntriesByType("resource")'
+                '  .map((e) => e.name.split("/").pop()).filter((n) => /\\.(woff2?|ttf)$/.test(n));'
+                'return arguments[0].every((n) => names.includes(n)) ? names.sort() : null;',
+                list(needed)), 'the faces %s' % ', '.join(needed))
+
+        first = faces('LiberationSerif-Bold.woff2', 'DejaVuSans-Bold.woff2')
+        self.assertEqual([n for n in first if not re.fullmatch(r'[\w-]+\.woff2', n)], [], first)
+        self.driver.execute_script('document.getElementById("Edit1").value = "1\u00f1"')
+        self.assertEqual([n for n in faces('LiberationSerif-Bold.latin.woff2') if '.' in n[:-6]],
+                         ['LiberationSerif-Bold.latin.woff2'])
+        self.assertTrue(self.driver.execute_script(
+            'return document.fonts.check("700 13px \\"Freijo Serif\\"", "1\u00f1")'))
+        self.set_fields(['0', '1', '1', '6'])
+        self.control('Button1').click()
+        self.wait_box(True)
+        self.assertIn('DejaVuSans.woff2', faces('DejaVuSans.woff2'))
 
     # Each field is named by its caption, the button by its own, the picture
     # by its description; a result is put in the status region.
@@ -532,6 +580,9 @@ class EarlyPress(unittest.TestCase):
         with SiteServer(SITE, held={held: sent}) as server, \
                 Browser('pt-BR', page_load='none') as browser:
             driver = browser.driver
+            watched = browser.can_watch_policy()
+            if watched:
+                browser.watch_policy()
             try:
                 driver.get(server.url)
                 browser.wait(lambda d: d.execute_script(
@@ -549,11 +600,113 @@ class EarlyPress(unittest.TestCase):
                          '70,77 kgf', 'the result once %s arrived' % held)
             self.assertFalse(driver.execute_script(
                 'return document.getElementById("ErrorBox").open'))
+            if watched:
+                self.assertEqual(browser.policy_violations(), [])
+
+
+class Policy(unittest.TestCase):
+    # The page carries a strict policy: scripts and styles only from the
+    # site's own files (and WebAssembly compiled), no plugins, <base> set.
+    # Under it nothing is blocked while the page starts, computes, shows and
+    # closes its error box and fetches a face's further part. An inline
+    # script and an inline style put in by hand are blocked and reported:
+    # the watch sees what the policy blocks.
+    def test_nothing_blocked(self):
+        with SiteServer(SITE) as server, Browser('pt-BR') as browser:
+            if not browser.can_watch_policy():
+                self.skipTest("the watch is set up through Chromium's DevTools protocol")
+            driver = browser.driver
+            browser.watch_policy()
+            driver.get(server.url)
+            browser.wait_ready()
+            policy = driver.execute_script(
+                'return document.querySelector(\'meta[http-equiv="Content-Security-Policy"]\')'
+                '?.content ?? ""')
+            directives = {d.split()[0]: d.split()[1:] for d in policy.split(';') if d.strip()}
+            for name in ('script-src', 'style-src'):
+                with self.subTest(directive=name):
+                    self.assertEqual(directives[name][0], "'self'")
+                    for loose in ("'unsafe-inline'", "'unsafe-eval'", '*', 'data:', 'http:'):
+                        self.assertNotIn(loose, directives[name])
+            self.assertEqual(directives['object-src'], ["'none'"])
+            self.assertIn('base-uri', directives)
+
+            driver.find_element(By.ID, 'Button1').click()
+            browser.wait(lambda d: d.find_element(By.ID, 'Edit5').get_property('value') ==
+                         '70,77 kgf', 'the result')
+            driver.execute_script(
+                'document.getElementById("Edit1").value = "\u00f1";'
+                'document.getElementById("Button1").click();')
+            browser.wait(lambda d: d.execute_script(
+                'return document.getElementById("ErrorBox").open &&'
+                ' document.fonts.status === "loaded"'), 'the error box in its face')
+            driver.find_element(By.CSS_SELECTOR, '#ErrorBox button').click()
+            browser.wait(lambda d: not d.execute_script(
+                'return document.getElementById("ErrorBox").open'), 'the box closed')
+            browser.wait(lambda d: d.execute_script(
+                'return navigator.serviceWorker.controller !== null'), 'the service worker')
+            self.assertEqual(browser.policy_violations(), [])
+
+            for directive, put_in in (
+                    ('script-src-elem', 'const s = document.createElement("script");'
+                     ' s.textContent = "window.freijoInline = true"; document.body.append(s);'),
+                    ('style-src-elem', 'const s = document.createElement("style");'
+                     ' s.textContent = "#Form1 { display: none; }"; document.head.append(s);')):
+                with self.subTest(blocked=directive):
+                    driver.execute_script(put_in)
+                    seen = browser.wait(lambda d: d.execute_script(
+                        'return window.freijoViolations.length ? window.freijoViolations : null'),
+                        'the violation reported')
+                    self.assertEqual([v[0] for v in seen], [directive])
+                    driver.execute_script('window.freijoViolations.length = 0')
+            self.assertIsNone(driver.execute_script('return window.freijoInline ?? null'))
+            self.assertTrue(driver.find_element(By.ID, 'Form1').is_displayed())
+
+
+class FirstVisit(unittest.TestCase):
+    # A first visit moves at most 100 kB for the page, as the server sends
+    # them (headers included, no compression): the page drawn in its faces
+    # with its picture, its scripts, the number core and the service
+    # worker's script. The worker's copy for visits without a network comes
+    # after, and asks again only with the server's leave (a file the page
+    # has just fetched comes back as 304, not sent again). Every face
+    # fetched is WOFF2, and only the first parts are.
+    BUDGET = 100_000
+
+    def test_bytes(self):
+        with SiteServer(SITE) as server, Browser('pt-BR') as browser:
+            driver = browser.driver
+            driver.get(server.url)
+            browser.wait_ready()
+            browser.wait(lambda d: d.execute_script(
+                'return document.fonts.status === "loaded" &&'
+                ' document.querySelector("#Image1 img").complete &&'
+                ' navigator.serviceWorker.controller !== null'),
+                'the page drawn and kept by its service worker')
+            page, copy = first_visit(server.sent())
+        listing = 'page: %s; copy: %s' % tuple(
+            ', '.join('%s %d' % answer for answer in answers) for answers in (page, copy))
+        self.assertLessEqual(sum(n for _, n in page), self.BUDGET, listing)
+        self.assertIn('/sw.js', [path for path, _ in page], listing)
+        # What the page fetched is not sent twice.
+        fetched = {path for path, _ in page}
+        again = [(path, n) for path, n in copy if path in fetched and n > 1000]
+        self.assertEqual(again, [], listing)
+        faces = sorted({path for path, _ in page + copy if path.endswith('.woff2')})
+        self.assertEqual([path for path, _ in page + copy if path.startswith('/fonts/') and
+                          not path.endswith('.woff2')], [], listing)
+        self.assertTrue(faces, listing)
+        for path in faces:
+            with self.subTest(face=path):
+                self.assertEqual((SITE / path.lstrip('/')).read_bytes()[:4], b'wOF2')
+                self.assertNotRegex(path, r'\.(latin|more)\.woff2$')
 
 
 class Offline(unittest.TestCase):
     # After the first visit the page works with the server gone: opened
-    # again, it is served by its service worker and still computes.
+    # again, it is served by its service worker and still computes, in its
+    # faces, the box's included, and a face's further part fetched online
+    # was kept too.
     def test_reload_with_server_gone(self):
         with SiteServer(SITE) as server, Browser('pt-BR') as browser:
             driver = browser.driver
@@ -562,6 +715,12 @@ class Offline(unittest.TestCase):
             browser.wait(lambda d: d.execute_script(
                 'return navigator.serviceWorker.controller !== null'),
                 'the service worker to control the page')
+            driver.execute_script('document.getElementById("Edit2").value = "\u00f1"')
+            browser.wait(lambda d: d.execute_async_script(
+                'const done = arguments[arguments.length - 1];'
+                'caches.match("fonts/LiberationSerif-Bold.latin.woff2")'
+                '.then((r) => done(r !== undefined), () => done(false));'),
+                "the serif face's further part kept")
             server.stop()
             with self.assertRaises(OSError):
                 urllib.request.urlopen(server.url, timeout=2)
@@ -577,6 +736,15 @@ class Offline(unittest.TestCase):
             browser.wait(lambda d: d.execute_script(
                 'return document.fonts.status === "loaded" &&'
                 ' document.fonts.check("700 15px \\"Freijo Serif\\"")'), 'the fonts offline')
+            driver.execute_script('document.getElementById("Edit1").value = "x";'
+                                  'document.getElementById("Edit2").value = "\u00f1";'
+                                  'document.getElementById("Button1").click()')
+            statuses = browser.wait(lambda d: d.execute_script(
+                'return document.getElementById("ErrorBox").open &&'
+                ' document.fonts.status === "loaded" &&'
+                ' [...document.fonts].map((f) => [f.family, f.status])'), 'the box offline')
+            self.assertNotIn('error', [status for _, status in statuses], statuses)
+            self.assertEqual(sum(status == 'loaded' for _, status in statuses), 4, statuses)
 
 
 def main():

@@ -28,6 +28,10 @@ class _Handler(http.server.SimpleHTTPRequestHandler):
     extra_pages = {}
     held = {}
 
+    def setup(self):
+        super().setup()
+        self.wfile = _CountingWriter(self.wfile, self)
+
     def do_GET(self):
         release = self.held.get(self.path)
         if release is not None:
@@ -47,7 +51,33 @@ class _Handler(http.server.SimpleHTTPRequestHandler):
         pass
 
 
+class _CountingWriter:
+    """The handler's output (one request's answer: the server speaks
+    HTTP/1.0), each byte, headers and body, counted in the server's list of
+    answers, in the order they began."""
+
+    def __init__(self, out, handler):
+        self.out, self.handler, self.entry = out, handler, None
+
+    def write(self, data):
+        server = self.handler.server
+        with server.count_lock:
+            if self.entry is None:
+                self.entry = [getattr(self.handler, 'path', '?'), 0]
+                server.sent.append(self.entry)
+            self.entry[1] += len(data)
+        return self.out.write(data)
+
+    def __getattr__(self, name):
+        return getattr(self.out, name)
+
+
 class _QuietServer(http.server.ThreadingHTTPServer):
+    def __init__(self, *args):
+        self.count_lock = threading.Lock()
+        self.sent = []
+        super().__init__(*args)
+
     def handle_error(self, request, client_address):
         # A browser that closes, or drops a download it no longer needs, is
         # not a fault of the site.
@@ -60,7 +90,9 @@ class SiteServer:
     """A static server for the site on 127.0.0.1, on a free port, in a thread
     of this process; `extra_pages` maps a path to a page served as well, and
     `held` a path to a threading.Event: its answer waits until the event is
-    set (at most WAIT seconds), as on a slow network."""
+    set (at most WAIT seconds), as on a slow network. The bytes it sends,
+    headers included and without compression, are counted for each answer
+    (`sent`)."""
 
     def __init__(self, site, extra_pages=None, held=None):
         handler = type('Handler', (_Handler,), {'extra_pages': dict(extra_pages or {}),
@@ -69,6 +101,15 @@ class SiteServer:
         self.httpd.daemon_threads = True
         self.url = 'http://127.0.0.1:%d/' % self.httpd.server_address[1]
         self.thread = None
+
+    def sent(self, reset=False):
+        """[(path, bytes sent)] for each answer since the start or the last
+        reset, in the order they began."""
+        with self.httpd.count_lock:
+            sent = [tuple(entry) for entry in self.httpd.sent]
+            if reset:
+                self.httpd.sent.clear()
+        return sent
 
     def __enter__(self):
         self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
@@ -104,6 +145,31 @@ class Browser:
         return WebDriverWait(self.driver, WAIT, poll_frequency=0.05).until(
             condition, 'waited %g s for %s' % (WAIT, what))
 
+    def can_watch_policy(self):
+        """Whether watch_policy works here: it needs Chromium's DevTools
+        protocol."""
+        return hasattr(self.driver, 'execute_cdp_cmd')
+
+    def watch_policy(self):
+        """From the next page on, keeps each Content-Security-Policy
+        violation the page reports (policy_violations reads them). Set up
+        through the DevTools protocol, which the page's policy does not
+        cover."""
+        self.driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {'source': (
+            'window.freijoViolations = [];'
+            'document.addEventListener("securitypolicyviolation", (e) =>'
+            ' window.freijoViolations.push([e.effectiveDirective, e.blockedURI,'
+            ' e.sourceFile + ":" + e.lineNumber]));')})
+
+    def policy_violations(self):
+        """The violations the page reported, and the policy's errors in the
+        browser's console."""
+        seen = self.driver.execute_script('return window.freijoViolations ?? null')
+        console = [entry['message'] for entry in self.driver.get_log('browser')
+                   if 'Content Security Policy' in entry['message']
+                   or 'Content-Security-Policy' in entry['message']]
+        return (seen if seen is not None else ['the watch was not set up']) + console
+
     def wait_ready(self):
         """Waits for the number core: the button enabled. A page that shows
         an error instead (the core failed to load) fails at once."""
@@ -120,6 +186,16 @@ class Browser:
 
     def __exit__(self, *exc):
         self.session.close()
+
+
+def first_visit(sent):
+    """A first visit's answers (SiteServer.sent) split in two: the page's
+    own, up to its service worker's script, and the worker's copy of the
+    site for visits without a network, which it takes once it is installed,
+    after."""
+    paths = [path for path, _ in sent]
+    end = paths.index('/sw.js') + 1 if '/sw.js' in paths else len(sent)
+    return sent[:end], sent[end:]
 
 
 def elapsed_ms(start):
