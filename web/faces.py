@@ -128,7 +128,10 @@ def cut_faces(wanted, folder):
     for (family, weight), text in wanted.items():
         source = SOURCES[(family, weight)]
         held = set(TTFont(source).getBestCmap())
-        first = {ord(c) for c in text} & held
+        # The space too: a browser takes a family's metrics (the line's
+        # height) from the first of its faces whose range holds U+0020,
+        # and Firefox fetches that face for every text in the family.
+        first = ({ord(c) for c in text} | {0x20}) & held
         rest = held - first
         parts = [('', first),
                  ('.latin', {c for c in rest if _in_latin(c)}),

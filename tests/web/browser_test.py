@@ -318,13 +318,24 @@ class PageCase:
     # no further part; a character typed beyond a first part brings the part
     # that holds it, and the error box brings its own face.
     def test_face_parts(self):
+        # The faces the page has loaded, by file: document.fonts holds one
+        # face for each @font-face rule of the stylesheet, in its order. (A
+        # browser's list of fetches does not do: Firefox takes a face it
+        # has already loaded from its memory, fetching nothing.)
+        files = re.findall(r'url\("fonts/([^"]+)"\)',
+                           (SITE / 'freijo.css').read_text(encoding='utf-8'))
+
         def faces(*needed):
-            return self.browser.wait(lambda d: d.execute_script(
-                'if (document.fonts.status !== "loaded") return null;'
-                'const names = performance.getEntriesByType("resource")'
-                '  .map((e) => e.name.split("/").pop()).filter((n) => /\\.(woff2?|ttf)$/.test(n));'
-                'return arguments[0].every((n) => names.includes(n)) ? names.sort() : null;',
-                list(needed)), 'the faces %s' % ', '.join(needed))
+            def loaded(d):
+                statuses = d.execute_script(
+                    'return document.fonts.status === "loaded" &&'
+                    ' [...document.fonts].map((f) => f.status)')
+                if not statuses:
+                    return None
+                self.assertEqual(len(statuses), len(files), statuses)
+                names = sorted(f for f, status in zip(files, statuses) if status == 'loaded')
+                return names if all(n in names for n in needed) else None
+            return self.browser.wait(loaded, 'the faces %s' % ', '.join(needed))
 
         first = faces('LiberationSerif-Bold.woff2', 'DejaVuSans-Bold.woff2')
         self.assertEqual([n for n in first if not re.fullmatch(r'[\w-]+\.woff2', n)], [], first)
