@@ -1,6 +1,7 @@
 # The number core for WebAssembly (wasm32-wasi), with Debian's own clang,
-# lld, wasi-libc and libc++ for wasm32 (packages clang, lld, wasi-libc,
-# libc++-dev-wasm32, libc++abi-dev-wasm32, libclang-rt-dev-wasm32).
+# lld, llvm, wasi-libc and libc++ for wasm32 (packages clang, lld, llvm,
+# wasi-libc, libc++-dev-wasm32, libc++abi-dev-wasm32,
+# libclang-rt-dev-wasm32).
 #
 #   cmake -S . -B build/wasm \
 #     -DCMAKE_TOOLCHAIN_FILE=cmake/wasm32-wasi-toolchain.cmake \
@@ -20,6 +21,11 @@ set(CMAKE_C_COMPILER clang)
 set(CMAKE_CXX_COMPILER clang++)
 set(CMAKE_C_COMPILER_TARGET ${FREIJO_WASM_TRIPLE})
 set(CMAKE_CXX_COMPILER_TARGET ${FREIJO_WASM_TRIPLE})
+# LLVM's archiver (package llvm): binutils' ar, which CMake takes where it
+# finds no other, writes no symbol index for WebAssembly objects, and
+# wasm-ld then refuses the library.
+find_program(CMAKE_AR NAMES llvm-ar REQUIRED)
+find_program(CMAKE_RANLIB NAMES llvm-ranlib REQUIRED)
 
 # The page's module has no use for exceptions: the core's non-throwing path
 # reports every error as a value.

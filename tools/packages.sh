@@ -122,13 +122,13 @@ freijo_packages() {
         freijo_packages build ;;
       web)
         # tools/build-web.sh: the number core for WebAssembly with Debian's
-        # clang, lld, wasi-libc and libc++ for wasm32 (which brings its
-        # libc++abi), the layout reader's dump the page is made from
+        # clang, lld, LLVM's archiver, wasi-libc and libc++ for wasm32
+        # (which brings its libc++abi), the layout reader's dump the page is made from
         # (ui/layout_dump: the system's compiler, Qt Core and Qt Gui), the
         # faces served with it, cut and written as WOFF2 with fonttools and
         # brotli, the picture's pixels as djpeg decodes them, and binaryen's
         # optimizer for the WebAssembly module.
-        printf '%s\n' cmake make clang lld wasi-libc libc++-dev-wasm32 \
+        printf '%s\n' cmake make clang lld llvm wasi-libc libc++-dev-wasm32 \
           libclang-rt-dev-wasm32 python3 g++ qt6-base-dev \
           fonts-liberation fonts-dejavu-core base-files \
           python3-fonttools python3-brotli libjpeg-turbo-progs binaryen ;;
