@@ -1,39 +1,17 @@
 #include "ui/jpeg_reader.h"
 
-#include <csetjmp>
-#include <cstdio>  // jpeglib.h needs FILE and size_t declared first.
 #include <string>
 
-#include <jpeglib.h>
-
 #include "calc/errors.h"
+#include "ui/jpeg_errors.h"
 
 namespace {
 
-// libjpeg reports a fatal error through error_exit, which must not return:
-// it jumps back to Decode, whose frame holds only C objects, so the jump
-// skips no destructor.
-struct Decoder {
-  jpeg_decompress_struct info{};
-  jpeg_error_mgr errors{};
-  std::jmp_buf failed{};
-  char message[JMSG_LENGTH_MAX] = {};
-};
-
-[[noreturn]] void JumpOut(j_common_ptr info) {
-  auto* decoder = static_cast<Decoder*>(info->client_data);
-  (*info->err->format_message)(info, decoder->message);
-  std::longjmp(decoder->failed, 1);
-}
-
-// Libjpeg's warnings (a damaged but readable file) are not errors here.
-void Ignore(j_common_ptr /*info*/, int /*level*/) {}
-
-// False, with the decoder's message set, when libjpeg gave up. `image` is
-// the caller's, so it is a valid object whether or not a jump came.
-bool Decode(Decoder& decoder, QByteArrayView jpeg, QImage& image) {
-  jpeg_decompress_struct& info = decoder.info;
-  if (setjmp(decoder.failed)) return false;
+// False when libjpeg gave up. Holds only C objects (see jpeg_errors.h):
+// `image` is the caller's.
+bool Decode(jpeg_decompress_struct& info, JpegErrors& errors,
+            QByteArrayView jpeg, QImage& image) {
+  if (setjmp(errors.failed)) return false;
   jpeg_create_decompress(&info);
   jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(jpeg.data()),
                static_cast<unsigned long>(jpeg.size()));
@@ -45,7 +23,7 @@ bool Decode(Decoder& decoder, QByteArrayView jpeg, QImage& image) {
                  static_cast<int>(info.output_height),
                  grey ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
   if (image.isNull()) {
-    std::snprintf(decoder.message, sizeof decoder.message,
+    std::snprintf(errors.message, sizeof errors.message,
                   "no memory for %u x %u pixels", info.output_width,
                   info.output_height);
     return false;
@@ -61,16 +39,13 @@ bool Decode(Decoder& decoder, QByteArrayView jpeg, QImage& image) {
 }  // namespace
 
 QImage ReadJpeg(QByteArrayView jpeg) {
-  Decoder decoder;
-  decoder.info.err = jpeg_std_error(&decoder.errors);
-  decoder.errors.error_exit = JumpOut;
-  decoder.errors.emit_message = Ignore;
-  decoder.info.client_data = &decoder;
+  jpeg_decompress_struct info{};
+  JpegErrors errors;
+  UseJpegErrors(info, errors);
   QImage image;
-  const bool read = Decode(decoder, jpeg, image);
-  // Safe also when the creation failed: it frees only what was allocated.
-  jpeg_destroy_decompress(&decoder.info);
+  const bool read = Decode(info, errors, jpeg, image);
+  jpeg_destroy_decompress(&info);
   if (!read)
-    throw Exception(std::string("not a readable JPEG: ") + decoder.message);
+    throw Exception(std::string("not a readable JPEG: ") + errors.message);
   return image;
 }
