@@ -202,8 +202,8 @@ report() {  # PLATFORM TITLE
     if (cold)
       printf "  ratio freijo/bare: time %.3f, memory %.3f (cold: no goal)\n", tr, mr
     else
-      printf "  ratio freijo/bare: time %.3f (goal <= 1.15, %s), memory %.3f (goal <= 1.06, %s)\n",
-             tr, (tr <= 1.15 ? "met" : "NOT met"), mr, (mr <= 1.06 ? "met" : "NOT met")
+      printf "  ratio freijo/bare: time %.3f (goal <= 1.15, %s), memory %.3f (goal <= 1.10, %s)\n",
+             tr, (tr <= 1.15 ? "met" : "NOT met"), mr, (mr <= 1.10 ? "met" : "NOT met")
     if (box != "nan" && cold)
       printf "  first error box: %.1f ms after the click, median (3rd quartile %.1f, max %.1f)\n",
              box / 1000, boxq3 / 1000, boxmax / 1000

@@ -2,13 +2,12 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QPainter>
 
 #include <algorithm>
 
 #include "calc/errors.h"
-#include "ui/baseline_jpeg.h"
+#include "ui/jpeg_reader.h"
 
 TImage::TImage(QWidget* parent) : QLabel(parent) {
   setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -29,19 +28,16 @@ QString TImage::DoubleSizeName(const QString& resource) {
 }
 
 QImage TImage::ReadPicture(const QString& resource) {
-  // The picture is a baseline grey JPEG, which the program decodes itself:
-  // Qt's reader would load its JPEG plugin and libjpeg at every start.
   QFile file(resource);
-  if (file.open(QIODevice::ReadOnly)) {
-    QImage image = DecodeBaselineGreyJpeg(file.readAll());
-    if (!image.isNull()) return image;
-  }
-  QImageReader reader(resource);
-  QImage image = reader.read();
-  if (image.isNull())
+  if (!file.open(QIODevice::ReadOnly))
     throw Exception("Cannot read the picture " + resource.toStdString() + ": " +
-                    reader.errorString().toStdString());
-  return image;
+                    file.errorString().toStdString());
+  try {
+    return ReadJpeg(file.readAll());
+  } catch (const Exception& e) {
+    throw Exception("Cannot read the picture " + resource.toStdString() + ": " +
+                    e.what());
+  }
 }
 
 void TImage::SetPicture(const QString& resource) {

@@ -10,10 +10,13 @@
 
 namespace drawing {
 
-// The picture of the three-point bending rig, 205 x 229, 8-bit grey; with
-// `scale` 2, the same drawing made at 410 x 458 for screens with two device
-// pixels to a pixel: every line keeps its weight, while slants, rounded ends
-// and hatching are drawn at the finer pixels.
+inline constexpr int kRigWidth = 205;
+inline constexpr int kRigHeight = 229;
+
+// The picture of the three-point bending rig, kRigWidth x kRigHeight, 8-bit
+// grey; with `scale` 2, the same drawing made at 410 x 458 for screens with
+// two device pixels to a pixel: every line keeps its weight, while slants,
+// rounded ends and hatching are drawn at the finer pixels.
 QImage drawRig(int scale = 1);
 
 // The picture as a one-component baseline JFIF 1.01 file at 300 x 300 dpi.

@@ -215,12 +215,18 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "draw_resources: cannot read %s\n",
                      qPrintable(path));
         ++failures;
-      } else if (const QString difference = o.compare(file.readAll(), o.bytes);
-                 !difference.isEmpty()) {
-        std::fprintf(stderr, "draw_resources: %s %s\n", qPrintable(path),
-                     qPrintable(difference));
-        ++failures;
+        continue;
       }
+      // The committed file is held to the same checks as the fresh one:
+      // the same pixels could come in another kind of file.
+      const QByteArray committed = file.readAll();
+      for (const QString& problem :
+           {o.check(committed), o.compare(committed, o.bytes)})
+        if (!problem.isEmpty()) {
+          std::fprintf(stderr, "draw_resources: %s: %s\n", qPrintable(path),
+                       qPrintable(problem));
+          ++failures;
+        }
       continue;
     }
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||

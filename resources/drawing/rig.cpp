@@ -1,14 +1,8 @@
-// The picture of the three-point bending rig shown in the main window, and
-// its JPEG encoding.
+// The picture of the three-point bending rig shown in the main window.
 #include "drawing.h"
-
-#include <QBuffer>
-#include <QImageWriter>
 
 #include <algorithm>
 #include <cmath>
-#include <stdexcept>
-#include <string>
 
 namespace drawing {
 
@@ -91,12 +85,6 @@ void Canvas::line(int x0, int y0, int x1, int y1) {
 }
 
 namespace {
-
-constexpr int kRigWidth = 205;
-constexpr int kRigHeight = 229;
-constexpr int kDotsPerInch = 300;
-// High enough that one-pixel black lines come out without visible ringing.
-constexpr int kJpegQuality = 90;
 
 // The wood's fill: sparse staggered dots. The phase is taken from the picture's
 // own coordinates so batten and base show the same texture.
@@ -249,117 +237,6 @@ QImage drawRig(int scale) {
     drawLettering(c, u"DIST\u00C2NCIA", 103, 221);
   }
   return image.convertToFormat(QImage::Format_Grayscale8);
-}
-
-namespace {
-
-// Byte offsets inside a JFIF APP0 segment, counted from its FF E0 marker.
-constexpr int kApp0Length = 16;
-constexpr int kJfifVersion = 9;
-constexpr int kJfifUnits = 11;
-constexpr int kJfifXDensity = 12;
-constexpr int kJfifYDensity = 14;
-
-bool isJfifApp0(const QByteArray& b, int at) {
-  return b.size() >= at + 2 + kApp0Length && uchar(b[at]) == 0xFF &&
-         uchar(b[at + 1]) == 0xE0 &&
-         b.mid(at + 4, 5) == QByteArray("JFIF\0", 5);
-}
-
-void putBigEndian16(QByteArray& b, int at, int value) {
-  b[at] = char(value >> 8);
-  b[at + 1] = char(value & 0xFF);
-}
-
-int bigEndian16(const QByteArray& b, int at) {
-  return (uchar(b[at]) << 8) | uchar(b[at + 1]);
-}
-
-}  // namespace
-
-QByteArray encodeRigJpeg(const QImage& rig) {
-  QImage grey = rig.convertToFormat(QImage::Format_Grayscale8);
-  const int dotsPerMetre = int(std::lround(kDotsPerInch / 0.0254));
-  grey.setDotsPerMeterX(dotsPerMetre);
-  grey.setDotsPerMeterY(dotsPerMetre);
-
-  QByteArray bytes;
-  {
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setQuality(kJpegQuality);
-    writer.setProgressiveScanWrite(false);
-    writer.setOptimizedWrite(true);
-    if (!writer.write(grey))
-      throw std::runtime_error("JPEG encoding failed: " +
-                               writer.errorString().toStdString());
-  }
-
-  // The density goes through dots per metre on its way to the encoder and
-  // may come back a dot off; the version is the encoder's choice. State both
-  // exactly, since the header is all that records them.
-  if (!isJfifApp0(bytes, 2)) {
-    QByteArray app0(
-        "\xFF\xE0\x00\x10JFIF\x00\x01\x01\x01\x00\x00\x00\x00\x00\x00", 18);
-    bytes.insert(2, app0);
-  }
-  bytes[2 + kJfifVersion] = 1;
-  bytes[2 + kJfifVersion + 1] = 1;
-  bytes[2 + kJfifUnits] = 1;  // dots per inch
-  putBigEndian16(bytes, 2 + kJfifXDensity, kDotsPerInch);
-  putBigEndian16(bytes, 2 + kJfifYDensity, kDotsPerInch);
-  return bytes;
-}
-
-QString checkRigJpeg(const QByteArray& jpeg) {
-  if (jpeg.size() < 4 || uchar(jpeg[0]) != 0xFF || uchar(jpeg[1]) != 0xD8)
-    return "no JPEG start-of-image marker";
-  if (!isJfifApp0(jpeg, 2)) return "the first segment is not a JFIF APP0";
-  if (jpeg[2 + kJfifVersion] != 1 || jpeg[2 + kJfifVersion + 1] != 1)
-    return "JFIF version is not 1.01";
-  if (jpeg[2 + kJfifUnits] != 1 ||
-      bigEndian16(jpeg, 2 + kJfifXDensity) != kDotsPerInch ||
-      bigEndian16(jpeg, 2 + kJfifYDensity) != kDotsPerInch)
-    return "density is not 300 x 300 dots per inch";
-
-  bool sawFrame = false;
-  int at = 2;
-  while (at + 4 <= jpeg.size()) {
-    if (uchar(jpeg[at]) != 0xFF)
-      return QString("stray byte at offset %1 between segments").arg(at);
-    const int marker = uchar(jpeg[at + 1]);
-    const int length = bigEndian16(jpeg, at + 2);
-    if (marker == 0xDA) break;
-    const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 &&
-                       marker != 0xC8 && marker != 0xCC;
-    if (frame) {
-      if (marker != 0xC0)
-        return QString("frame type FF%1 is not baseline")
-            .arg(marker, 2, 16, QChar('0'));
-      if (at + 10 > jpeg.size()) return "truncated frame header";
-      const int precision = uchar(jpeg[at + 4]);
-      const int height = bigEndian16(jpeg, at + 5);
-      const int width = bigEndian16(jpeg, at + 7);
-      const int components = uchar(jpeg[at + 9]);
-      if (precision != 8 || width != kRigWidth || height != kRigHeight ||
-          components != 1)
-        return QString("frame is %1-bit %2x%3 with %4 components")
-            .arg(precision)
-            .arg(width)
-            .arg(height)
-            .arg(components);
-      sawFrame = true;
-    }
-    at += 2 + length;
-  }
-  if (!sawFrame) return "no frame header before the scan";
-
-  const QImage decoded = QImage::fromData(jpeg, "jpeg");
-  if (decoded.isNull() || decoded.size() != QSize(kRigWidth, kRigHeight) ||
-      !decoded.isGrayscale())
-    return "does not decode to a 205 x 229 grey picture";
-  return {};
 }
 
 }  // namespace drawing
