@@ -40,7 +40,7 @@ build=${WASM_BUILD_DIR:-build/wasm}
 echo "== the number core for wasm32-wasi ($build)"
 cmake -S . -B "$build" \
   -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/wasm32-wasi-toolchain.cmake" \
-  -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_BUILD_TYPE=MinSizeRel \
   -DFREIJO_BUILD_UI=OFF -DFREIJO_BUILD_TESTS=OFF -DFREIJO_BUILD_BENCH=OFF \
   -DFREIJO_BUILD_WEB=ON >/dev/null
 cmake --build "$build" --target freijo_core_wasm -j2

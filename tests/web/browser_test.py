@@ -319,35 +319,44 @@ class PageCase:
     # that holds it, and the error box brings its own face.
     def test_face_parts(self):
         # The faces the page has loaded, by file: document.fonts holds one
-        # face for each @font-face rule of the stylesheet, in its order. (A
-        # browser's list of fetches does not do: Firefox takes a face it
-        # has already loaded from its memory, fetching nothing.)
+        # face for each @font-face rule of the stylesheet, in its order. In
+        # a browser of its own: one that has drawn a face for an earlier
+        # page marks it loaded at once (Chromium) or takes it from its
+        # memory without a fetch (Firefox), whether this page needs it or
+        # not.
         files = re.findall(r'url\("fonts/([^"]+)"\)',
                            (SITE / 'freijo.css').read_text(encoding='utf-8'))
+        with Browser(self.language) as browser:
+            driver = browser.driver
+            driver.get(self.server.url)
+            browser.wait_ready()
 
-        def faces(*needed):
-            def loaded(d):
-                statuses = d.execute_script(
-                    'return document.fonts.status === "loaded" &&'
-                    ' [...document.fonts].map((f) => f.status)')
-                if not statuses:
-                    return None
-                self.assertEqual(len(statuses), len(files), statuses)
-                names = sorted(f for f, status in zip(files, statuses) if status == 'loaded')
-                return names if all(n in names for n in needed) else None
-            return self.browser.wait(loaded, 'the faces %s' % ', '.join(needed))
+            def faces(*needed):
+                def loaded(d):
+                    statuses = d.execute_script(
+                        'return document.fonts.status === "loaded" &&'
+                        ' [...document.fonts].map((f) => f.status)')
+                    if not statuses:
+                        return None
+                    self.assertEqual(len(statuses), len(files), statuses)
+                    names = sorted(f for f, status in zip(files, statuses)
+                                   if status == 'loaded')
+                    return names if all(n in names for n in needed) else None
+                return browser.wait(loaded, 'the faces %s' % ', '.join(needed))
 
-        first = faces('LiberationSerif-Bold.woff2', 'DejaVuSans-Bold.woff2')
-        self.assertEqual([n for n in first if not re.fullmatch(r'[\w-]+\.woff2', n)], [], first)
-        self.driver.execute_script('document.getElementById("Edit1").value = "1\u00f1"')
-        self.assertEqual([n for n in faces('LiberationSerif-Bold.latin.woff2') if '.' in n[:-6]],
-                         ['LiberationSerif-Bold.latin.woff2'])
-        self.assertTrue(self.driver.execute_script(
-            'return document.fonts.check("700 13px \\"Freijo Serif\\"", "1\u00f1")'))
-        self.set_fields(['0', '1', '1', '6'])
-        self.control('Button1').click()
-        self.wait_box(True)
-        self.assertIn('DejaVuSans.woff2', faces('DejaVuSans.woff2'))
+            first = faces('LiberationSerif-Bold.woff2', 'DejaVuSans-Bold.woff2')
+            self.assertEqual([n for n in first if not re.fullmatch(r'[\w-]+\.woff2', n)], [],
+                             first)
+            driver.execute_script('document.getElementById("Edit1").value = "1\u00f1"')
+            self.assertEqual([n for n in faces('LiberationSerif-Bold.latin.woff2')
+                              if '.' in n[:-6]], ['LiberationSerif-Bold.latin.woff2'])
+            self.assertTrue(driver.execute_script(
+                'return document.fonts.check("700 13px \\"Freijo Serif\\"", "1\u00f1")'))
+            driver.execute_script('document.getElementById("Edit1").value = "0";'
+                                  'document.getElementById("Button1").click()')
+            browser.wait(lambda d: d.execute_script(
+                'return document.getElementById("ErrorBox").open'), 'the error box')
+            self.assertIn('DejaVuSans.woff2', faces('DejaVuSans.woff2'))
 
     # Each field is named by its caption, the button by its own, the picture
     # by its description; a result is put in the status region.
