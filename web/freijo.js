@@ -32,6 +32,13 @@ let focusBeforeBox = null;
 function showError(message) {
   showMessage(errorText, withFullStop(message, errorBox.dataset.fullStop));
   focusBeforeBox = document.activeElement;
+  // The page's selection is let go before the box takes the focus. Under a
+  // modal box it is never drawn, and a field keeps its own selection for
+  // when it has the focus again; but while the page's selection lies in a
+  // field, Chromium maps it through the field's whole line of text each
+  // time the focus moves, the page turns inert or a frame is drawn: with
+  // ten pasted megabytes, seconds at a time.
+  document.getSelection()?.removeAllRanges();
   errorBox.showModal();
   // OK has the focus, as on the desktop, not the long message's scrolling
   // view, which the browser may count as the first control in the box.

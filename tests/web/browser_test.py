@@ -411,20 +411,43 @@ class PageCase:
         finally:
             self.driver.execute_cdp_cmd('Emulation.setEmulatedMedia', {'features': []})
 
-    # A pasted megabyte: the refusal box quotes it whole, in the scrolling
-    # view, and the field keeps it.
+    # A long paste, of one megabyte and of ten: the refusal box quotes it
+    # whole, in the scrolling view, with OK focused, and the field keeps it;
+    # closing the box gives the focus back where it was, and the field its
+    # own selection as before (the box lets go of the page's selection while
+    # it is up). A short message after it is a plain paragraph again. How
+    # soon the box comes is bench/web_long_paste.py's to print.
     def test_long_paste(self):
-        text = '1' * (1 << 20) + 'x'
-        self.set_fields([text, '1', '1', '6'])
-        self.control('Button1').click()
-        self.wait_box(True)
-        self.assertEqual(self.control('ErrorText').get_property('textContent'),
-                         "'%s' is not a valid floating point value." % text)
-        self.assertEqual(self.control('ErrorText').get_attribute('class'), 'long')
-        self.assertEqual(self.value('Edit1'), text)
-        self.press(Keys.ENTER)
-        self.wait_box(False)
-        # A short message after it is a plain paragraph again.
+        # (characters before the letter, how the button is pressed, where
+        # the focus is when the box has closed)
+        cases = ((1 << 20, 'click', 'Button1'),
+                 (10 << 20, 'script', 'Edit1'))
+        message = ('"\'" + "1".repeat(arguments[0]) + "x\' is not a valid floating point value."')
+        for size, press, focus_after in cases:
+            with self.subTest(size=size, press=press):
+                self.driver.get(self.server.url)
+                self.browser.wait_ready()
+                # Built in the page: ten megabytes need not cross WebDriver.
+                self.driver.execute_script(
+                    'const e = document.getElementById("Edit1"); e.focus();'
+                    'e.value = "1".repeat(arguments[0]) + "x"; e.setSelectionRange(5, 9);', size)
+                if press == 'click':
+                    self.control('Button1').click()
+                else:
+                    self.driver.execute_script('document.getElementById("Button1").click()')
+                self.wait_box(True)
+                self.assertEqual(self.driver.execute_script(
+                    'const t = document.getElementById("ErrorText");'
+                    'return [t.textContent === %s, t.className,'
+                    ' document.getElementById("Edit1").value === "1".repeat(arguments[0]) + "x",'
+                    ' document.activeElement.textContent]'
+                    % message, size), [True, 'long', True, 'OK'])
+                self.press(Keys.ESCAPE)
+                self.wait_box(False)
+                self.assertEqual(self.driver.execute_script(
+                    'const e = document.getElementById("Edit1");'
+                    'return [document.activeElement.id, e.selectionStart, e.selectionEnd,'
+                    ' e.value.length]'), [focus_after, 5, 9, size + 1])
         self.set_fields(['0', '1', '1', '6'])
         self.assertEqual(self.calculate(), ('error', 'Floating point division by zero.'))
         self.assertEqual(self.control('ErrorText').get_attribute('class'), '')
