@@ -30,13 +30,18 @@ find_program(CMAKE_RANLIB NAMES llvm-ranlib REQUIRED)
 # The page's module has no use for exceptions: the core's non-throwing path
 # reports every error as a value.
 set(CMAKE_CXX_FLAGS_INIT "-fno-exceptions")
-# Built MinSizeRel at clang's smallest (tools/build-web.sh): the module is
-# fetched on every first visit and runs one calculation a press, so its
-# bytes count and its speed does not (Debian 13's clang 19 writes 47 kB at
-# -O3, 43 kB at -Oz). The arithmetic is in integers: the results are the
-# same bits at any level.
-set(CMAKE_C_FLAGS_MINSIZEREL_INIT "-Oz -DNDEBUG")
-set(CMAKE_CXX_FLAGS_MINSIZEREL_INIT "-Oz -DNDEBUG")
+# Built MinSizeRel at clang's smallest, optimised across files at the link
+# (tools/build-web.sh): the module is fetched on every first visit and runs
+# one calculation a press, so its bytes count and its speed does not
+# (Debian 13's clang 19 writes 47 kB at -O3, 42 kB so). The arithmetic is
+# in integers: the results are the same bits at any level. Set in the cache
+# before CMake's own defaults for clang, which would put -Os after these.
+set(CMAKE_C_FLAGS_MINSIZEREL "-Oz -flto -DNDEBUG" CACHE STRING
+  "Flags of a MinSizeRel build of the WebAssembly module")
+set(CMAKE_CXX_FLAGS_MINSIZEREL "-Oz -flto -DNDEBUG" CACHE STRING
+  "Flags of a MinSizeRel build of the WebAssembly module")
+set(CMAKE_EXE_LINKER_FLAGS_MINSIZEREL "-Oz -flto" CACHE STRING
+  "Link flags of a MinSizeRel build of the WebAssembly module")
 
 # A test program cannot be run here; a static library is enough to see
 # that the compiler works.
