@@ -123,7 +123,7 @@ QString checkRigJpeg(const QByteArray& jpeg) {
   jpeg_decompress_struct info{};
   JpegErrors errors;
   UseJpegErrors(info, errors);
-  const QString problem =
+  QString problem =
       readHeader(info, errors, jpeg)
           ? headerProblem(info)
           : QString("does not read as a JPEG: ") + errors.message;
