@@ -323,15 +323,20 @@ EARLY_PRESSES = ('<script>{ const button = document.currentScript.previousElemen
 AHEAD = [
     ('modulepreload', 'freijo-core.js', None, None),
     ('modulepreload', 'shell.js', None, None),
-    ('preload', 'freijo-core.wasm', 'fetch', 'application/wasm'),
     # The serif face: every text but the superscript is drawn in it.
     ('preload', FONT_FILES[0][2], 'font', 'font/ttf'),
 ]
+# The number core is not preloaded but fetched here, and the page's module
+# compiles that answer (window.freijoCoreFetch): WebKit does not hand a
+# preload's answer to a later fetch() and would download it twice. The
+# failure, if any, is the module's to tell.
+CORE_FETCH = ('window.freijoCoreFetch = fetch("freijo-core.wasm");'
+              ' window.freijoCoreFetch.catch(() => {});')
 FETCHES_AHEAD = ('<script>for (const [rel, href, as, type] of %s) {'
                  ' const link = document.createElement("link"); link.rel = rel; link.href = href;'
                  ' if (as) { link.as = as; link.type = type; link.crossOrigin = "anonymous"; }'
-                 ' document.head.append(link); }</script>'
-                 % json.dumps([list(a) for a in AHEAD], separators=(',', ':')))
+                 ' document.head.append(link); } %s</script>'
+                 % (json.dumps([list(a) for a in AHEAD], separators=(',', ':')), CORE_FETCH))
 
 PAGE = '''<!DOCTYPE html>
 <html lang="{lang}">

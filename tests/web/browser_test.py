@@ -143,10 +143,11 @@ class PageCase:
     # What the module and the serif face need is asked for by the page
     # itself as soon as the window is parsed, and each is fetched once: a
     # preload whose attributes differ from the fetch it stands for is
-    # fetched a second time.
+    # fetched a second time, and the number core, fetched by the page
+    # rather than preloaded, is not fetched again by the module.
     def test_fetched_ahead_once(self):
         ahead = {'freijo-core.js': 'modulepreload', 'shell.js': 'modulepreload',
-                 'freijo-core.wasm': 'preload', 'LiberationSerif-Bold.ttf': 'preload'}
+                 'LiberationSerif-Bold.ttf': 'preload'}
         fetches = self.browser.wait(lambda d: d.execute_script(
             'if (document.readyState !== "complete" || document.fonts.status !== "loaded")'
             '  return null;'
@@ -158,12 +159,17 @@ class PageCase:
             'return [...document.head.querySelectorAll("link[rel$=preload]")]'
             '.map(l => [l.href.split("/").pop(), l.rel])')
         self.assertEqual(dict(links), ahead)
-        self.assertEqual({name: fetches.get(name, 0) for name in ahead},
-                         {name: 1 for name in ahead})
+        fetched = list(ahead) + ['freijo-core.wasm']
+        self.assertEqual({name: fetches.get(name, 0) for name in fetched},
+                         {name: 1 for name in fetched})
 
     # The controls stand where the layout puts them, at their stored sizes;
     # labels take their captions' sizes, which with the served faces are
-    # the stored ones to within a pixel or two.
+    # the stored ones to within a pixel or two. WebKitGTK lays text out with
+    # each glyph's advance fitted to whole pixels (hinted, whatever the
+    # page's text-rendering or the fontconfig settings), where the other
+    # engines use the design advances the page spaces the letters by: its
+    # labels may be off by up to half a pixel a character.
     def test_layout(self):
         self.driver.execute_script('return document.fonts.ready')
         self.browser.wait(lambda d: d.execute_script(
@@ -180,7 +186,10 @@ class PageCase:
                 self.assertAlmostEqual(left - origin[0], p['Left'], delta=0.01)
                 self.assertAlmostEqual(top - origin[1], p['Top'], delta=0.01)
                 tolerance = 3 if c['class'] == 'TLabel' else 0.01
-                self.assertAlmostEqual(width, p['Width'], delta=tolerance)
+                across = tolerance
+                if c['class'] == 'TLabel' and self.browser.engine == 'webkit':
+                    across = max(tolerance, 0.5 * len(p['Caption']))
+                self.assertAlmostEqual(width, p['Width'], delta=across)
                 self.assertAlmostEqual(height, p['Height'], delta=tolerance)
                 if c['class'] == 'TLabel':
                     self.assertEqual(self.control(name).get_property('textContent'),
@@ -348,6 +357,10 @@ class PageCase:
     def test_long_paste(self):
         text = '1' * (1 << 20) + 'x'
         self.set_fields([text, '1', '1', '6'])
+        if self.browser.engine == 'webkit':
+            # WebKit keeps at most 524288 characters in a text field, and
+            # drops the rest of a longer text.
+            text = text[:1 << 19]
         self.control('Button1').click()
         self.wait_box(True)
         self.assertEqual(self.control('ErrorText').get_property('textContent'),
