@@ -401,7 +401,11 @@ class UnitedStatesPage(PageCase, unittest.TestCase):
 
 class TouchLayout(unittest.TestCase):
     """Phones upright and sideways, with touch input, and a desktop window
-    too narrow for the designed window: one column in working order."""
+    too narrow for the designed window: one column in working order.
+    Chromium emulates each screen, its coarse pointer and its touch screen
+    through its DevTools protocol; Firefox is started with a phone's coarse
+    pointer and touch events; the others' viewports are set through their
+    windows. A touch pointer's taps reach WebKitGTK as a mouse's."""
 
     # The order a person works in, from the layout: the title and the
     # reference strengths, each field under its caption, the button, the
@@ -411,12 +415,15 @@ class TouchLayout(unittest.TestCase):
              'Label14', 'Image1']
     SCREENS = ((390, 844, True), (360, 640, True), (844, 390, True), (640, 360, True),
                (450, 350, False))
+    # The window's inside: the stored size less a sizeable window's frame.
+    CLIENT_WIDTH = LAYOUT['properties']['Width'] - 8
 
     @classmethod
     def setUpClass(cls):
         cls.server = SiteServer(SITE).__enter__()
-        cls.browser = Browser('pt-BR').__enter__()
+        cls.browser = Browser('pt-BR', touch=True).__enter__()
         cls.driver = cls.browser.driver
+        cls.devtools = hasattr(cls.driver, 'execute_cdp_cmd')
 
     @classmethod
     def tearDownClass(cls):
@@ -429,24 +436,38 @@ class TouchLayout(unittest.TestCase):
             'return {left: r.left, top: r.top + scrollY, right: r.right,'
             ' bottom: r.bottom + scrollY, width: r.width, height: r.height}', name)
 
-    def tap(self, name):
-        element = self.driver.find_element(By.ID, name)
-        self.driver.execute_script('arguments[0].scrollIntoView({block: "center"})', element)
+    def touch_layout(self, driver=None):
+        return (driver or self.driver).execute_script(
+            'return matchMedia(document.querySelector("link[href=\'touch.css\']").media)'
+            '.matches')
+
+    def tap(self, element):
+        """A finger's tap on the element; the pointer's kind as the page
+        saw it."""
+        self.driver.execute_script(
+            'arguments[0].scrollIntoView({block: "center"}); window.lastPointerType = null;'
+            'addEventListener("pointerdown", (e) => { lastPointerType = e.pointerType; },'
+            ' {capture: true, once: true})', element)
         actions = ActionBuilder(self.driver, mouse=PointerInput(interaction.POINTER_TOUCH,
                                                                 'finger'))
         actions.pointer_action.move_to(element).pointer_down().pointer_up()
         actions.perform()
+        kind = self.driver.execute_script('return lastPointerType')
+        if self.browser.engine != 'webkit':
+            self.assertEqual(kind, 'touch', 'the tap did not come as a touch')
 
-    def open_on(self, width, height, mobile):
-        if not hasattr(self.driver, 'execute_cdp_cmd'):
-            self.skipTest("the screens are emulated through Chromium's DevTools protocol")
-        self.driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride', {
-            'width': width, 'height': height, 'deviceScaleFactor': 2, 'mobile': mobile})
-        self.driver.execute_cdp_cmd('Emulation.setTouchEmulationEnabled', {
-            'enabled': mobile, 'maxTouchPoints': 5 if mobile else 1})
-        self.driver.get(self.server.url)
-        self.browser.wait_ready()
-        self.browser.wait(lambda d: d.execute_script(
+    def open_on(self, width, height, mobile, browser=None):
+        browser = browser or self.browser
+        if self.devtools:
+            browser.driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride', {
+                'width': width, 'height': height, 'deviceScaleFactor': 2, 'mobile': mobile})
+            browser.driver.execute_cdp_cmd('Emulation.setTouchEmulationEnabled', {
+                'enabled': mobile, 'maxTouchPoints': 5 if mobile else 1})
+        else:
+            browser.session.set_inner_size(width, height)
+        browser.driver.get(self.server.url)
+        browser.wait_ready()
+        browser.wait(lambda d: d.execute_script(
             'return document.fonts.status === "loaded" &&'
             ' document.querySelector("#Image1 img").complete'), 'the fonts and the picture')
 
@@ -455,12 +476,31 @@ class TouchLayout(unittest.TestCase):
             with self.subTest(width=width, height=height, mobile=mobile):
                 try:
                     self.open_on(width, height, mobile)
-                    self.check_layout(width, height)
-                    self.check_by_touch()
+                    if self.touch_layout():
+                        self.check_layout(width, height)
+                    else:
+                        # Only where the window fits across and the engine
+                        # cannot be given a phone's coarse pointer
+                        # (WebKitGTK on a display with no touch screen):
+                        # the designed window, whole, at 1:1.
+                        self.assertEqual(self.browser.engine, 'webkit')
+                        self.assertGreaterEqual(width, self.CLIENT_WIDTH)
+                        self.check_designed_window(width, height)
+                    self.check_by_touch(self.touch_layout())
                 finally:
-                    self.driver.execute_cdp_cmd('Emulation.clearDeviceMetricsOverride', {})
-                    self.driver.execute_cdp_cmd('Emulation.setTouchEmulationEnabled',
-                                                {'enabled': False})
+                    if self.devtools:
+                        self.driver.execute_cdp_cmd('Emulation.clearDeviceMetricsOverride', {})
+                        self.driver.execute_cdp_cmd('Emulation.setTouchEmulationEnabled',
+                                                    {'enabled': False})
+
+    def check_designed_window(self, width, height):
+        inner, scroll_width = self.driver.execute_script(
+            'return [innerWidth, document.documentElement.scrollWidth]')
+        self.assertEqual(inner, width)
+        self.assertLessEqual(scroll_width, width, 'the page scrolls sideways')
+        self.assertEqual(self.rect('Edit1')['height'], CONTROLS['Edit1']['properties']['Height'])
+        for name, c in CONTROLS.items():
+            self.assertLessEqual(self.rect(name)['right'], width, name)
 
     def check_layout(self, width, height):
         inner, scroll_width = self.driver.execute_script(
@@ -494,25 +534,22 @@ class TouchLayout(unittest.TestCase):
                 self.assertLessEqual(rects[name]['bottom'], height,
                                      '%s is not on the first screen' % name)
 
-    def check_by_touch(self):
-        self.tap('Edit2')
+    def check_by_touch(self, touch_layout):
+        self.tap(self.driver.find_element(By.ID, 'Edit2'))
         self.assertEqual(self.driver.execute_script('return document.activeElement.id'), 'Edit2')
-        self.tap('Button1')
+        self.tap(self.driver.find_element(By.ID, 'Button1'))
         self.browser.wait(lambda d: d.find_element(By.ID, 'Edit5').get_property('value') ==
                           '70,77 kgf', 'the result by touch')
         self.driver.execute_script('document.getElementById("Edit1").value = "0"')
-        self.tap('Button1')
+        self.tap(self.driver.find_element(By.ID, 'Button1'))
         self.browser.wait(lambda d: d.execute_script(
             'return document.getElementById("ErrorBox").open'), 'the error box by touch')
         self.assertEqual(self.driver.find_element(By.ID, 'ErrorText').text,
                          'Floating point division by zero.')
-        ok = self.driver.find_element(By.CSS_SELECTOR, '#ErrorBox form button').rect
-        self.assertGreaterEqual(min(ok['width'], ok['height']), 44)
-        actions = ActionBuilder(self.driver, mouse=PointerInput(interaction.POINTER_TOUCH,
-                                                                'finger'))
-        actions.pointer_action.move_to(self.driver.find_element(
-            By.CSS_SELECTOR, '#ErrorBox form button')).pointer_down().pointer_up()
-        actions.perform()
+        ok = self.driver.find_element(By.CSS_SELECTOR, '#ErrorBox form button')
+        if touch_layout:
+            self.assertGreaterEqual(min(ok.rect['width'], ok.rect['height']), 44)
+        self.tap(ok)
         self.browser.wait(lambda d: not d.execute_script(
             'return document.getElementById("ErrorBox").open'), 'the box closed by touch')
         self.assertEqual(self.driver.find_element(By.ID, 'Edit5').get_property('value'),
@@ -520,11 +557,20 @@ class TouchLayout(unittest.TestCase):
 
     # Where the window fits and the pointer is fine, the designed window.
     def test_desktop_keeps_the_window(self):
-        self.open_on(900, 800, False)
-        self.assertFalse(self.driver.execute_script(
-            'return matchMedia(document.querySelector("link[href=\'touch.css\']").media)'
-            '.matches'))
-        self.assertEqual(self.rect('Edit1')['height'], CONTROLS['Edit1']['properties']['Height'])
+        if self.devtools:
+            self.open_on(900, 800, False)
+            self.check_desktop(self.driver)
+            return
+        # The pointer of a browser of its own is fine.
+        with Browser('pt-BR') as browser:
+            self.open_on(900, 800, False, browser)
+            self.check_desktop(browser.driver)
+
+    def check_desktop(self, driver):
+        self.assertFalse(self.touch_layout(driver))
+        self.assertEqual(driver.execute_script(
+            'return document.getElementById("Edit1").getBoundingClientRect().height'),
+            CONTROLS['Edit1']['properties']['Height'])
 
 
 class EarlyPress(unittest.TestCase):
