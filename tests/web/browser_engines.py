@@ -230,7 +230,8 @@ def _webkit(language, width, height, page_load, wait, profile, touch):
     env['HOME'] = env['XDG_CACHE_HOME'] = env['XDG_DATA_HOME'] = profile
     env['XDG_RUNTIME_DIR'] = profile
     if language:
-        # WebKitGTK takes its languages from the locale's environment.
+        # WebKitGTK takes its languages from the locale's environment; 'C'
+        # gives C.UTF-8, the locale of a Debian system where none was chosen.
         env['LANGUAGE'] = language.replace('-', '_')
         env['LANG'] = language.replace('-', '_') + '.UTF-8'
     if AS_ROOT:

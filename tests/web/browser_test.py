@@ -573,6 +573,35 @@ class TouchLayout(unittest.TestCase):
             CONTROLS['Edit1']['properties']['Height'])
 
 
+class LanguageIntlRefuses(unittest.TestCase):
+    # A browser whose language is "C": WebKitGTK names it so in the locale
+    # Debian sets where none is chosen (C.UTF-8), the others when told. Intl
+    # refuses the tag; the page reads and writes numbers with the full stop,
+    # and refuses the comma.
+    def test_c_gives_the_full_stop(self):
+        with SiteServer(SITE) as server, Browser('C') as browser:
+            driver = browser.driver
+            driver.get(server.url)
+            browser.wait_ready()
+            self.assertEqual(driver.execute_script('return navigator.languages[0]'), 'C')
+            for fields in (['4.5', '1', '1', '6'], ['63,00', '1,90', '1,90', '975,00']):
+                with self.subTest(fields=fields):
+                    marker = '\u2063pending'
+                    driver.execute_script(
+                        'for (const [i, v] of arguments[0].entries())'
+                        ' document.getElementById("Edit" + (i + 1)).value = v;'
+                        'document.getElementById("Edit5").value = arguments[1];', fields, marker)
+                    driver.find_element(By.ID, 'Button1').click()
+                    outcome = browser.wait(lambda d: d.execute_script(
+                        'const box = document.getElementById("ErrorBox");'
+                        'if (box.open) return ["error", box.querySelector("#ErrorText").innerText];'
+                        'const v = document.getElementById("Edit5").value;'
+                        'return v === arguments[0] ? null : ["result", v];', marker),
+                        'a result or an error box')
+                    self.assertEqual(tuple(outcome), expected_for(fields, '.'))
+                    driver.execute_script('document.getElementById("ErrorBox").close()')
+
+
 class EarlyPress(unittest.TestCase):
     # The button works from the moment it is on the page: pressed while the
     # page's module or its number core is still on its way, the press is
