@@ -83,7 +83,7 @@ class Session:
                 cleanup()
 
 
-def _chromium(language, width, height, page_load, wait, profile, touch):
+def _chromium(language, width, height, page_load, wait, profile, touch, dark):
     options = webdriver.ChromeOptions()
     options.binary_location = shutil.which('chromium') or '/usr/bin/chromium'
     arguments = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
@@ -131,10 +131,13 @@ FIREFOX_TOUCH_PREFERENCES = {
 }
 
 
-def _firefox(language, width, height, page_load, wait, profile, touch):
+def _firefox(language, width, height, page_load, wait, profile, touch, dark):
     preferences = dict(FIREFOX_PREFERENCES)
     if touch:
         preferences.update(FIREFOX_TOUCH_PREFERENCES)
+    if dark:
+        # The pages' colour scheme, 0 for dark.
+        preferences['layout.css.prefers-color-scheme.content-override'] = 0
     if language:
         preferences['intl.accept_languages'] = language
     with open(os.path.join(profile, 'user.js'), 'w', encoding='utf-8') as out:
@@ -223,7 +226,7 @@ def _xvfb_display(wait):
     return _display
 
 
-def _webkit(language, width, height, page_load, wait, profile, touch):
+def _webkit(language, width, height, page_load, wait, profile, touch, dark):
     env = {k: v for k, v in os.environ.items()
            if not k.startswith('LC_') and k not in ('LANG', 'LANGUAGE', 'WAYLAND_DISPLAY')}
     env['DISPLAY'] = _xvfb_display(wait)
@@ -247,7 +250,8 @@ def _webkit(language, width, height, page_load, wait, profile, touch):
         # keep its window at least 447 pixels wide: its window then takes
         # a phone's size too.
         options.set_capability('webkitgtk:browserOptions', {
-            'binary': minibrowser(), 'args': ['--automation', '--full-screen']})
+            'binary': minibrowser(),
+            'args': ['--automation', '--full-screen'] + (['--dark-mode'] if dark else [])})
         driver = webdriver.Remote(command_executor=service.service_url, options=options)
         try:
             _fit_window(driver, width, height, wait)
@@ -272,17 +276,19 @@ def _fit_window(driver, width, height, wait):
               'the window to be %d×%d inside' % (width, height))
 
 
-def start(engine, language, width, height, page_load, wait, touch=False):
+def start(engine, language, width, height, page_load, wait, touch=False, dark=False):
     """A fresh session of `engine`, its window's inside width×height CSS
     pixels; page_load 'normal' or 'none', as in WebDriver. With `touch`, a
     phone's coarse main pointer where the engine can be told so at its
     start: Firefox. (Chromium's is emulated page by page through its
     DevTools protocol; WebKitGTK's follows the X display's devices, and
-    Xvfb has no touch screen.)"""
+    Xvfb has no touch screen.) With `dark`, a dark theme in Firefox and
+    WebKit (Chromium's is emulated through its DevTools protocol)."""
     starter = {'chromium': _chromium, 'firefox': _firefox, 'webkit': _webkit}[engine]
     profile = tempfile.mkdtemp(prefix='freijo-%s.' % engine)
     try:
-        driver, cleanups = starter(language, width, height, page_load, wait, profile, touch)
+        driver, cleanups = starter(language, width, height, page_load, wait, profile, touch,
+                                   dark)
     except BaseException:
         shutil.rmtree(profile, ignore_errors=True)
         raise

@@ -77,8 +77,8 @@ class PageCase:
         self.browser.wait_ready()
 
     def need_devtools(self):
-        # Emulated media and screens, and the installability report, come
-        # from Chromium's DevTools protocol, which the other engines lack.
+        # The installability report comes from Chromium's DevTools
+        # protocol, which the other engines lack.
         if not hasattr(self.driver, 'execute_cdp_cmd'):
             self.skipTest("needs Chromium's DevTools protocol")
 
@@ -333,22 +333,29 @@ class PageCase:
         self.assertEqual(audit(), [])
 
     # A dark theme changes nothing: the page keeps its light colours.
+    # Chromium's is emulated on this browser; the others are started dark.
     def test_dark_theme(self):
-        self.need_devtools()
-        def colours():
-            return self.driver.execute_script(
+        def colours(driver):
+            return driver.execute_script(
                 'return ["Form1", "Edit1", "Label1", "Button1"].map((n) => {'
                 ' const s = getComputedStyle(document.getElementById(n));'
                 ' return [s.color, s.backgroundColor, s.backgroundImage]; })')
-        light = colours()
+        light = colours(self.driver)
+        self.assertEqual(light[0][1], 'rgb(239, 239, 239)')
+        self.assertEqual(light[1][:2], ['rgb(0, 0, 0)', 'rgb(255, 255, 255)'])
+        dark_media = 'return matchMedia("(prefers-color-scheme: dark)").matches'
+        if not hasattr(self.driver, 'execute_cdp_cmd'):
+            with Browser(self.language, dark=True) as browser:
+                browser.driver.get(self.server.url)
+                browser.wait_ready()
+                self.assertTrue(browser.driver.execute_script(dark_media))
+                self.assertEqual(colours(browser.driver), light)
+            return
         self.driver.execute_cdp_cmd('Emulation.setEmulatedMedia', {
             'features': [{'name': 'prefers-color-scheme', 'value': 'dark'}]})
         try:
-            self.assertTrue(self.driver.execute_script(
-                'return matchMedia("(prefers-color-scheme: dark)").matches'))
-            self.assertEqual(colours(), light)
-            self.assertEqual(light[0][1], 'rgb(239, 239, 239)')
-            self.assertEqual(light[1][:2], ['rgb(0, 0, 0)', 'rgb(255, 255, 255)'])
+            self.assertTrue(self.driver.execute_script(dark_media))
+            self.assertEqual(colours(self.driver), light)
         finally:
             self.driver.execute_cdp_cmd('Emulation.setEmulatedMedia', {'features': []})
 
@@ -376,15 +383,17 @@ class PageCase:
 
     # Installable: the manifest names the window's caption and carries the
     # icon, and Chromium finds nothing that keeps the page from being
-    # installed.
-    def test_installable(self):
-        self.need_devtools()
+    # installed (the others have no such report).
+    def test_manifest(self):
         manifest = self.driver.execute_async_script(
             'const done = arguments[arguments.length - 1];'
             'fetch(document.querySelector("link[rel=manifest]").href)'
             '.then((r) => r.json()).then(done, (e) => done(String(e)));')
         self.assertEqual(manifest['name'], LAYOUT['properties']['Caption'])
         self.assertIn('256x256', [icon['sizes'] for icon in manifest['icons']])
+
+    def test_installable(self):
+        self.need_devtools()
         self.assertEqual(self.driver.execute_cdp_cmd('Page.getInstallabilityErrors', {}),
                          {'installabilityErrors': []})
 
