@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
-"""The web edition in headless Chromium, driven through WebDriver, with
-Brazilian and US language settings: the window drawn from the layout, the
-start result, the exact model's cases and errors through the page, the
-error box, keys and tab order, accessible names and the status region, an
-axe-core audit, the light look under a dark theme, a long paste, the touch
-layout on phones upright and sideways, and the offline reload with the server gone.
+"""The web edition in a browser engine (WEB_ENGINE, browser_engines.py),
+driven through WebDriver, with Brazilian and US language settings: the
+window drawn from the layout, the start result, the exact model's cases and
+errors through the page, the error box, keys and tab order, accessible names
+and the status region, an axe-core audit, the light look under a dark
+theme, a long paste, the touch layout on phones upright and sideways, a
+language Intl refuses, and the offline reload with the server gone.
 
     browser_test.py SITE AXE_JS [unittest arguments]
 
