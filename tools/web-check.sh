@@ -31,6 +31,8 @@ site=${1:-build/web-site}
 source tools/packages.sh
 if ((browser)); then
   freijo_install_packages web-check
+  # WebKitGTK's languages come from the locale, which must exist.
+  freijo_generate_locales
 else
   freijo_install_packages web-node
 fi
