@@ -142,10 +142,13 @@ freijo_packages() {
         # tools/web-check.sh: the same, the site in each browser engine
         # driven through selenium: headless Chromium through chromedriver,
         # Firefox ESR over WebDriver BiDi (python3-websocket), WebKitGTK's
-        # MiniBrowser through WebKitWebDriver on Xvfb; axe-core from npm.
+        # MiniBrowser through WebKitWebDriver on Xvfb (webkit2gtk-driver:
+        # on Debian 13 a transitional name for webkitgtk-webdriver), which
+        # takes its languages from the locale: the test locales generated
+        # (locales); axe-core from npm.
         freijo_packages web-node
         printf '%s\n' chromium chromium-driver python3-selenium \
-          firefox-esr python3-websocket webkit2gtk-driver xvfb ca-certificates
+          firefox-esr python3-websocket webkit2gtk-driver xvfb ca-certificates locales
         # Debian's nodejs leaves npm to a package of its own; a Node.js
         # installed from elsewhere brings its npm along, and its package
         # then conflicts with Debian's npm.

@@ -6,14 +6,15 @@
 #   3. the number core through the page's own module under Node.js, against
 #      the exact model (tests/web/check_core_module.py);
 #   4. the page in each browser engine of WEB_ENGINES (default: chromium
-#      firefox; webkit as well when named), in pt-BR and en-US, with an
-#      axe-core audit and the offline reload (tests/web/browser_test.py,
-#      its engines in tests/web/browser_engines.py).
+#      firefox webkit), in pt-BR and en-US, with an axe-core audit, the
+#      touch layout on phones' screens and the offline reload
+#      (tests/web/browser_test.py, its engines in
+#      tests/web/browser_engines.py).
 #
 #   tools/web-check.sh [--no-browser] [SITE]
 #
 # SITE (default build/web-site) is where the site is built. --no-browser
-# stops after step 3 (no Chromium needed). Installs what it needs first
+# stops after step 3 (no browser needed). Installs what it needs first
 # (package sets `web-node` or `web-check` of tools/packages.sh; axe-core from
 # npm, at the version tests/web/package-lock.json pins, into
 # tests/web/node_modules).
@@ -30,6 +31,8 @@ site=${1:-build/web-site}
 source tools/packages.sh
 if ((browser)); then
   freijo_install_packages web-check
+  # WebKitGTK's languages come from the locale, which must exist.
+  freijo_generate_locales
 else
   freijo_install_packages web-node
 fi
@@ -60,7 +63,7 @@ if ((browser)); then
     npm ci --prefix tests/web --no-audit --no-fund --loglevel=error
   fi
 
-  for engine in ${WEB_ENGINES:-chromium firefox}; do
+  for engine in ${WEB_ENGINES:-chromium firefox webkit}; do
     case $engine in
       chromium) version=$(chromium --version 2>/dev/null | head -n 1) ;;
       firefox) version=$(firefox-esr --version 2>/dev/null | head -n 1) ;;

@@ -11,7 +11,11 @@
 // reading it after the head and reach the button 15 to 25 ms later. (The
 // module itself is found in the head by the browser's look-ahead, which
 // does not hold the reading up.) The attributes are those of the fetches
-// they stand for, or the browser fetches twice.
+// they stand for, or the browser fetches twice. The number core is not
+// preloaded but fetched here, and the page's module compiles that answer
+// (window.freijoCoreFetch): WebKit does not hand a preload's answer to a
+// later fetch() and would download it twice. A failure is the module's to
+// tell.
 {
   const script = document.currentScript;
   const early = (window.freijoEarlyPresses ??= { taken: false, presses: [] });
@@ -34,4 +38,6 @@
     }
     document.head.append(link);
   }
+  window.freijoCoreFetch = fetch('freijo-core.wasm');
+  window.freijoCoreFetch.catch(() => {});
 }

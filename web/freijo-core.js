@@ -48,16 +48,19 @@ async function compile(source) {
   if (source instanceof ArrayBuffer || ArrayBuffer.isView(source)) {
     return WebAssembly.compile(source);
   }
-  // A URL: compiled while it downloads where the server names the type.
+  // A URL, a fetch's answer or its promise: compiled while it downloads
+  // where the server names the type, else from its bytes. Each is fetched
+  // once.
+  const response = await (source instanceof URL || typeof source === 'string'
+    ? fetch(source) : source);
+  if (!response.ok) throw new Error(`freijo-core: ${response.url}: ${response.status}`);
   if (WebAssembly.compileStreaming) {
     try {
-      return await WebAssembly.compileStreaming(fetch(source));
+      return await WebAssembly.compileStreaming(response.clone());
     } catch (error) {
       if (!(error instanceof TypeError)) throw error;
     }
   }
-  const response = await fetch(source);
-  if (!response.ok) throw new Error(`freijo-core: ${source}: ${response.status}`);
   return WebAssembly.compile(await response.arrayBuffer());
 }
 
@@ -96,7 +99,8 @@ export class Core {
   }
 }
 
-// Loads the module from a URL, its bytes or a compiled module.
+// Loads the module from a URL, a fetch's answer (or its promise), its
+// bytes or a compiled module.
 export async function loadCore(source) {
   const module = await compile(source);
   const instance = await WebAssembly.instantiate(module, systemStubs(module));

@@ -61,11 +61,13 @@ function announce(text) {
   });
 }
 
-// The number core is fetched and compiled while the page is read. The
-// button works from the start: a press before the core has arrived is
-// answered as soon as it arrives, in the order of the presses (and so are
-// those the page kept before this module ran).
-const coreArrives = loadCore(new URL('freijo-core.wasm', import.meta.url));
+// The number core is fetched (by the page, as soon as its controls are
+// parsed) and compiled while the page is read. The button works from the
+// start: a press before the core has arrived is answered as soon as it
+// arrives, in the order of the presses (and so are those the page kept
+// before this module ran).
+const coreArrives = loadCore(window.freijoCoreFetch
+  ?? new URL('freijo-core.wasm', import.meta.url));
 let core = null;
 
 // The calculate command: the four fields read in their order, the result

@@ -320,7 +320,8 @@ ENTRY_FIELDS = ('Edit1', 'Edit2', 'Edit3', 'Edit4')
 
 # The page's first script (web/early.js), right after the window's
 # controls: it enables the buttons and keeps their early presses, then asks
-# ahead for what the module and the serif face will ask for.
+# ahead for what the module and the serif face will ask for, and fetches
+# the number core.
 EARLY = '<script src="early.js" data-buttons="%s" data-ahead="%s"></script>'
 
 
@@ -328,7 +329,6 @@ def ahead(serif_file):
     return [
         ['modulepreload', 'freijo-core.js', None, None],
         ['modulepreload', 'shell.js', None, None],
-        ['preload', 'freijo-core.wasm', 'fetch', 'application/wasm'],
         # The serif face: every text but the superscript is drawn in it.
         ['preload', serif_file, 'font', 'font/woff2'],
     ]

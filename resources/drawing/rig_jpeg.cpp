@@ -123,10 +123,9 @@ QString checkRigJpeg(const QByteArray& jpeg) {
   jpeg_decompress_struct info{};
   JpegErrors errors;
   UseJpegErrors(info, errors);
-  QString problem =
-      readHeader(info, errors, jpeg)
-          ? headerProblem(info)
-          : QString("does not read as a JPEG: ") + errors.message;
+  QString problem = readHeader(info, errors, jpeg)
+                        ? headerProblem(info)
+                        : QString("does not read as a JPEG: ") + errors.message;
   jpeg_destroy_decompress(&info);
   return problem;
 }

@@ -176,6 +176,13 @@ class BidiConnection(RemoteConnection):
                                                    'viewport': self.viewport})
         return {'sessionId': 'bidi', 'capabilities': {'browserName': 'firefox'}}
 
+    def set_viewport(self, width, height):
+        """The tab's inside made width×height CSS pixels, whatever the
+        window's size (headless, it has no chrome)."""
+        self.viewport = {'width': width, 'height': height}
+        self._send('browsingContext.setViewport', {'context': self.context,
+                                                   'viewport': self.viewport})
+
     def _quit(self, params):
         try:
             self._send('session.end', {}, timeout=5)

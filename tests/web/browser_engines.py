@@ -61,9 +61,19 @@ def _stop(process, wait):
 class Session:
     """A driver and what has to be stopped and removed with it."""
 
-    def __init__(self, driver, cleanups):
+    def __init__(self, engine, driver, cleanups, wait):
+        self.engine = engine
         self.driver = driver
         self.cleanups = cleanups
+        self.wait = wait
+
+    def set_inner_size(self, width, height):
+        """The page's viewport made width×height CSS pixels: Firefox's tab
+        directly, the others through their window's size, less its chrome."""
+        if self.engine == 'firefox':
+            self.driver.command_executor.set_viewport(width, height)
+        else:
+            _fit_window(self.driver, width, height, self.wait)
 
     def close(self):
         try:
@@ -73,7 +83,7 @@ class Session:
                 cleanup()
 
 
-def _chromium(language, width, height, page_load, wait, profile):
+def _chromium(language, width, height, page_load, wait, profile, touch, dark):
     options = webdriver.ChromeOptions()
     options.binary_location = shutil.which('chromium') or '/usr/bin/chromium'
     arguments = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
@@ -115,8 +125,21 @@ FIREFOX_PREFERENCES = {
 }
 
 
-def _firefox(language, width, height, page_load, wait, profile):
+# A phone's: the main pointer coarse and without hover, and touch events.
+FIREFOX_TOUCH_PREFERENCES = {
+    'ui.primaryPointerCapabilities': 1,
+    'ui.allPointerCapabilities': 1,
+    'dom.w3c_touch_events.enabled': 1,
+}
+
+
+def _firefox(language, width, height, page_load, wait, profile, touch, dark):
     preferences = dict(FIREFOX_PREFERENCES)
+    if touch:
+        preferences.update(FIREFOX_TOUCH_PREFERENCES)
+    if dark:
+        # The pages' colour scheme, 0 for dark.
+        preferences['layout.css.prefers-color-scheme.content-override'] = 0
     if language:
         preferences['intl.accept_languages'] = language
     with open(os.path.join(profile, 'user.js'), 'w', encoding='utf-8') as out:
@@ -205,14 +228,15 @@ def _xvfb_display(wait):
     return _display
 
 
-def _webkit(language, width, height, page_load, wait, profile):
+def _webkit(language, width, height, page_load, wait, profile, touch, dark):
     env = {k: v for k, v in os.environ.items()
            if not k.startswith('LC_') and k not in ('LANG', 'LANGUAGE', 'WAYLAND_DISPLAY')}
     env['DISPLAY'] = _xvfb_display(wait)
     env['HOME'] = env['XDG_CACHE_HOME'] = env['XDG_DATA_HOME'] = profile
     env['XDG_RUNTIME_DIR'] = profile
     if language:
-        # WebKitGTK takes its languages from the locale's environment.
+        # WebKitGTK takes its languages from the locale's environment; 'C'
+        # gives C.UTF-8, the locale of a Debian system where none was chosen.
         env['LANGUAGE'] = language.replace('-', '_')
         env['LANG'] = language.replace('-', '_') + '.UTF-8'
     if AS_ROOT:
@@ -224,14 +248,15 @@ def _webkit(language, width, height, page_load, wait, profile):
     try:
         options = _W3COptions()
         options.page_load_strategy = page_load
-        options.set_capability('webkitgtk:browserOptions', {'binary': minibrowser(),
-                                                           'args': ['--automation']})
+        # In its full-screen mode MiniBrowser has no toolbar, which would
+        # keep its window at least 447 pixels wide: its window then takes
+        # a phone's size too.
+        options.set_capability('webkitgtk:browserOptions', {
+            'binary': minibrowser(),
+            'args': ['--automation', '--full-screen'] + (['--dark-mode'] if dark else [])})
         driver = webdriver.Remote(command_executor=service.service_url, options=options)
         try:
-            # The window's size is set; its inside is then made the size asked.
-            driver.set_window_rect(width=width, height=height)
-            inner = driver.execute_script('return [innerWidth, innerHeight]')
-            driver.set_window_rect(width=2 * width - inner[0], height=2 * height - inner[1])
+            _fit_window(driver, width, height, wait)
         except BaseException:
             driver.quit()
             raise
@@ -241,15 +266,34 @@ def _webkit(language, width, height, page_load, wait, profile):
     return driver, cleanups
 
 
-def start(engine, language, width, height, page_load, wait):
+def _fit_window(driver, width, height, wait):
+    # The window's size is set; its inside is then made the size asked,
+    # once the window has taken it.
+    def inside():
+        return driver.execute_script('return [innerWidth, innerHeight]')
+    driver.set_window_rect(width=width, height=height)
+    inner = inside()
+    driver.set_window_rect(width=2 * width - inner[0], height=2 * height - inner[1])
+    _wait_for(lambda: inside() == [width, height], wait,
+              'the window to be %d×%d inside' % (width, height))
+
+
+def start(engine, language, width, height, page_load, wait, touch=False, dark=False):
     """A fresh session of `engine`, its window's inside width×height CSS
-    pixels; page_load 'normal' or 'none', as in WebDriver."""
+    pixels; page_load 'normal' or 'none', as in WebDriver. With `touch`, a
+    phone's coarse main pointer where the engine can be told so at its
+    start: Firefox. (Chromium's is emulated page by page through its
+    DevTools protocol; WebKitGTK's follows the X display's devices, and
+    Xvfb has no touch screen.) With `dark`, a dark theme in Firefox and
+    WebKit (Chromium's is emulated through its DevTools protocol)."""
     starter = {'chromium': _chromium, 'firefox': _firefox, 'webkit': _webkit}[engine]
     profile = tempfile.mkdtemp(prefix='freijo-%s.' % engine)
     try:
-        driver, cleanups = starter(language, width, height, page_load, wait, profile)
+        driver, cleanups = starter(language, width, height, page_load, wait, profile, touch,
+                                   dark)
     except BaseException:
         shutil.rmtree(profile, ignore_errors=True)
         raise
     driver.set_script_timeout(wait)
-    return Session(driver, cleanups + [lambda: shutil.rmtree(profile, ignore_errors=True)])
+    return Session(engine, driver, cleanups + [lambda: shutil.rmtree(profile, ignore_errors=True)],
+                   wait)

@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
-"""The web edition in headless Chromium, driven through WebDriver, with
-Brazilian and US language settings: the window drawn from the layout, the
-start result, the exact model's cases and errors through the page, the
-error box, keys and tab order, the keypad the fields ask for, accessible
-names and the status region, an axe-core audit, the light look under a dark
-theme, a long paste, the touch layout on phones upright and sideways, the
-faces' parts, the page's Content-Security-Policy with nothing blocked, the
-bytes of a first visit, and the offline reload with the server gone.
+"""The web edition in a browser engine (WEB_ENGINE, browser_engines.py),
+driven through WebDriver, with Brazilian and US language settings: the
+window drawn from the layout, the start result, the exact model's cases and
+errors through the page, the error box, keys and tab order, the keypad the
+fields ask for, accessible names and the status region, an axe-core audit,
+the light look under a dark theme, a long paste, the touch layout on phones
+upright and sideways, the faces' parts, the page's Content-Security-Policy
+with nothing blocked, the bytes of a first visit, a language Intl refuses,
+and the offline reload with the server gone.
 
     browser_test.py SITE AXE_JS [unittest arguments]
 
@@ -80,8 +81,8 @@ class PageCase:
         self.browser.wait_ready()
 
     def need_devtools(self):
-        # Emulated media and screens, and the installability report, come
-        # from Chromium's DevTools protocol, which the other engines lack.
+        # The installability report comes from Chromium's DevTools
+        # protocol, which the other engines lack.
         if not hasattr(self.driver, 'execute_cdp_cmd'):
             self.skipTest("needs Chromium's DevTools protocol")
 
@@ -146,10 +147,11 @@ class PageCase:
     # What the module and the serif face need is asked for by the page
     # itself as soon as the window is parsed, and each is fetched once: a
     # preload whose attributes differ from the fetch it stands for is
-    # fetched a second time.
+    # fetched a second time, and the number core, fetched by the page
+    # rather than preloaded, is not fetched again by the module.
     def test_fetched_ahead_once(self):
         ahead = {'freijo-core.js': 'modulepreload', 'shell.js': 'modulepreload',
-                 'freijo-core.wasm': 'preload', 'LiberationSerif-Bold.woff2': 'preload'}
+                 'LiberationSerif-Bold.woff2': 'preload'}
         fetches = self.browser.wait(lambda d: d.execute_script(
             'if (document.readyState !== "complete" || document.fonts.status !== "loaded")'
             '  return null;'
@@ -161,12 +163,17 @@ class PageCase:
             'return [...document.head.querySelectorAll("link[rel$=preload]")]'
             '.map(l => [l.href.split("/").pop(), l.rel])')
         self.assertEqual(dict(links), ahead)
-        self.assertEqual({name: fetches.get(name, 0) for name in ahead},
-                         {name: 1 for name in ahead})
+        fetched = list(ahead) + ['freijo-core.wasm']
+        self.assertEqual({name: fetches.get(name, 0) for name in fetched},
+                         {name: 1 for name in fetched})
 
     # The controls stand where the layout puts them, at their stored sizes;
     # labels take their captions' sizes, which with the served faces are
-    # the stored ones to within a pixel or two.
+    # the stored ones to within a pixel or two. WebKitGTK lays text out with
+    # each glyph's advance fitted to whole pixels (hinted, whatever the
+    # page's text-rendering or the fontconfig settings), where the other
+    # engines use the design advances the page spaces the letters by: its
+    # labels may be off by up to half a pixel a character.
     def test_layout(self):
         self.driver.execute_script('return document.fonts.ready')
         self.browser.wait(lambda d: d.execute_script(
@@ -183,7 +190,10 @@ class PageCase:
                 self.assertAlmostEqual(left - origin[0], p['Left'], delta=0.01)
                 self.assertAlmostEqual(top - origin[1], p['Top'], delta=0.01)
                 tolerance = 3 if c['class'] == 'TLabel' else 0.01
-                self.assertAlmostEqual(width, p['Width'], delta=tolerance)
+                across = tolerance
+                if c['class'] == 'TLabel' and self.browser.engine == 'webkit':
+                    across = max(tolerance, 0.5 * len(p['Caption']))
+                self.assertAlmostEqual(width, p['Width'], delta=across)
                 self.assertAlmostEqual(height, p['Height'], delta=tolerance)
                 if c['class'] == 'TLabel':
                     self.assertEqual(self.control(name).get_property('textContent'),
@@ -392,22 +402,29 @@ class PageCase:
         self.assertEqual(audit(), [])
 
     # A dark theme changes nothing: the page keeps its light colours.
+    # Chromium's is emulated on this browser; the others are started dark.
     def test_dark_theme(self):
-        self.need_devtools()
-        def colours():
-            return self.driver.execute_script(
+        def colours(driver):
+            return driver.execute_script(
                 'return ["Form1", "Edit1", "Label1", "Button1"].map((n) => {'
                 ' const s = getComputedStyle(document.getElementById(n));'
                 ' return [s.color, s.backgroundColor, s.backgroundImage]; })')
-        light = colours()
+        light = colours(self.driver)
+        self.assertEqual(light[0][1], 'rgb(239, 239, 239)')
+        self.assertEqual(light[1][:2], ['rgb(0, 0, 0)', 'rgb(255, 255, 255)'])
+        dark_media = 'return matchMedia("(prefers-color-scheme: dark)").matches'
+        if not hasattr(self.driver, 'execute_cdp_cmd'):
+            with Browser(self.language, dark=True) as browser:
+                browser.driver.get(self.server.url)
+                browser.wait_ready()
+                self.assertTrue(browser.driver.execute_script(dark_media))
+                self.assertEqual(colours(browser.driver), light)
+            return
         self.driver.execute_cdp_cmd('Emulation.setEmulatedMedia', {
             'features': [{'name': 'prefers-color-scheme', 'value': 'dark'}]})
         try:
-            self.assertTrue(self.driver.execute_script(
-                'return matchMedia("(prefers-color-scheme: dark)").matches'))
-            self.assertEqual(colours(), light)
-            self.assertEqual(light[0][1], 'rgb(239, 239, 239)')
-            self.assertEqual(light[1][:2], ['rgb(0, 0, 0)', 'rgb(255, 255, 255)'])
+            self.assertTrue(self.driver.execute_script(dark_media))
+            self.assertEqual(colours(self.driver), light)
         finally:
             self.driver.execute_cdp_cmd('Emulation.setEmulatedMedia', {'features': []})
 
@@ -422,8 +439,11 @@ class PageCase:
         # the focus is when the box has closed)
         cases = ((1 << 20, 'click', 'Button1'),
                  (10 << 20, 'script', 'Edit1'))
-        message = ('"\'" + "1".repeat(arguments[0]) + "x\' is not a valid floating point value."')
+        # WebKit keeps at most 524288 characters in a text field, and drops
+        # the rest of a longer text.
+        limit = 1 << 19 if self.browser.engine == 'webkit' else None
         for size, press, focus_after in cases:
+            kept = size + 1 if limit is None else min(size + 1, limit)
             with self.subTest(size=size, press=press):
                 self.driver.get(self.server.url)
                 self.browser.wait_ready()
@@ -438,31 +458,33 @@ class PageCase:
                 self.wait_box(True)
                 self.assertEqual(self.driver.execute_script(
                     'const t = document.getElementById("ErrorText");'
-                    'return [t.textContent === %s, t.className,'
-                    ' document.getElementById("Edit1").value === "1".repeat(arguments[0]) + "x",'
-                    ' document.activeElement.textContent]'
-                    % message, size), [True, 'long', True, 'OK'])
+                    'const kept = ("1".repeat(arguments[0]) + "x").slice(0, arguments[1]);'
+                    'return [t.textContent === "\'" + kept + "\' is not a valid floating point'
+                    ' value.", t.className, document.getElementById("Edit1").value === kept,'
+                    ' document.activeElement.textContent]', size, kept), [True, 'long', True, 'OK'])
                 self.press(Keys.ESCAPE)
                 self.wait_box(False)
                 self.assertEqual(self.driver.execute_script(
                     'const e = document.getElementById("Edit1");'
                     'return [document.activeElement.id, e.selectionStart, e.selectionEnd,'
-                    ' e.value.length]'), [focus_after, 5, 9, size + 1])
+                    ' e.value.length]'), [focus_after, 5, 9, kept])
         self.set_fields(['0', '1', '1', '6'])
         self.assertEqual(self.calculate(), ('error', 'Floating point division by zero.'))
         self.assertEqual(self.control('ErrorText').get_attribute('class'), '')
 
     # Installable: the manifest names the window's caption and carries the
     # icon, and Chromium finds nothing that keeps the page from being
-    # installed.
-    def test_installable(self):
-        self.need_devtools()
+    # installed (the others have no such report).
+    def test_manifest(self):
         manifest = self.driver.execute_async_script(
             'const done = arguments[arguments.length - 1];'
             'fetch(document.querySelector("link[rel=manifest]").href)'
             '.then((r) => r.json()).then(done, (e) => done(String(e)));')
         self.assertEqual(manifest['name'], LAYOUT['properties']['Caption'])
         self.assertIn('256x256', [icon['sizes'] for icon in manifest['icons']])
+
+    def test_installable(self):
+        self.need_devtools()
         self.assertEqual(self.driver.execute_cdp_cmd('Page.getInstallabilityErrors', {}),
                          {'installabilityErrors': []})
 
@@ -479,7 +501,11 @@ class UnitedStatesPage(PageCase, unittest.TestCase):
 
 class TouchLayout(unittest.TestCase):
     """Phones upright and sideways, with touch input, and a desktop window
-    too narrow for the designed window: one column in working order."""
+    too narrow for the designed window: one column in working order.
+    Chromium emulates each screen, its coarse pointer and its touch screen
+    through its DevTools protocol; Firefox is started with a phone's coarse
+    pointer and touch events; the others' viewports are set through their
+    windows. A touch pointer's taps reach WebKitGTK as a mouse's."""
 
     # The order a person works in, from the layout: the title and the
     # reference strengths, each field under its caption, the button, the
@@ -489,12 +515,15 @@ class TouchLayout(unittest.TestCase):
              'Label14', 'Image1']
     SCREENS = ((390, 844, True), (360, 640, True), (844, 390, True), (640, 360, True),
                (450, 350, False))
+    # The window's inside: the stored size less a sizeable window's frame.
+    CLIENT_WIDTH = LAYOUT['properties']['Width'] - 8
 
     @classmethod
     def setUpClass(cls):
         cls.server = SiteServer(SITE).__enter__()
-        cls.browser = Browser('pt-BR').__enter__()
+        cls.browser = Browser('pt-BR', touch=True).__enter__()
         cls.driver = cls.browser.driver
+        cls.devtools = hasattr(cls.driver, 'execute_cdp_cmd')
 
     @classmethod
     def tearDownClass(cls):
@@ -507,26 +536,38 @@ class TouchLayout(unittest.TestCase):
             'return {left: r.left, top: r.top + scrollY, right: r.right,'
             ' bottom: r.bottom + scrollY, width: r.width, height: r.height}', name)
 
-    def tap(self, name):
-        element = self.driver.find_element(By.ID, name)
-        self.driver.execute_script('arguments[0].scrollIntoView({block: "center"})', element)
+    def touch_layout(self, driver=None):
+        return (driver or self.driver).execute_script(
+            'return matchMedia(document.querySelector("link[href=\'touch.css\']").media)'
+            '.matches')
+
+    def tap(self, element):
+        """A finger's tap on the element; the pointer's kind as the page
+        saw it."""
+        self.driver.execute_script(
+            'arguments[0].scrollIntoView({block: "center"}); window.lastPointerType = null;'
+            'addEventListener("pointerdown", (e) => { lastPointerType = e.pointerType; },'
+            ' {capture: true, once: true})', element)
         actions = ActionBuilder(self.driver, mouse=PointerInput(interaction.POINTER_TOUCH,
                                                                 'finger'))
         actions.pointer_action.move_to(element).pointer_down().pointer_up()
         actions.perform()
+        kind = self.driver.execute_script('return lastPointerType')
+        if self.browser.engine != 'webkit':
+            self.assertEqual(kind, 'touch', 'the tap did not come as a touch')
 
-    def setUp(self):
-        if not hasattr(self.driver, 'execute_cdp_cmd'):
-            self.skipTest("the screens are emulated through Chromium's DevTools protocol")
-
-    def open_on(self, width, height, mobile):
-        self.driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride', {
-            'width': width, 'height': height, 'deviceScaleFactor': 2, 'mobile': mobile})
-        self.driver.execute_cdp_cmd('Emulation.setTouchEmulationEnabled', {
-            'enabled': mobile, 'maxTouchPoints': 5 if mobile else 1})
-        self.driver.get(self.server.url)
-        self.browser.wait_ready()
-        self.browser.wait(lambda d: d.execute_script(
+    def open_on(self, width, height, mobile, browser=None):
+        browser = browser or self.browser
+        if self.devtools:
+            browser.driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride', {
+                'width': width, 'height': height, 'deviceScaleFactor': 2, 'mobile': mobile})
+            browser.driver.execute_cdp_cmd('Emulation.setTouchEmulationEnabled', {
+                'enabled': mobile, 'maxTouchPoints': 5 if mobile else 1})
+        else:
+            browser.session.set_inner_size(width, height)
+        browser.driver.get(self.server.url)
+        browser.wait_ready()
+        browser.wait(lambda d: d.execute_script(
             'return document.fonts.status === "loaded" &&'
             ' document.querySelector("#Image1 img").complete'), 'the fonts and the picture')
 
@@ -535,12 +576,31 @@ class TouchLayout(unittest.TestCase):
             with self.subTest(width=width, height=height, mobile=mobile):
                 try:
                     self.open_on(width, height, mobile)
-                    self.check_layout(width, height)
-                    self.check_by_touch()
+                    if self.touch_layout():
+                        self.check_layout(width, height)
+                    else:
+                        # Only where the window fits across and the engine
+                        # cannot be given a phone's coarse pointer
+                        # (WebKitGTK on a display with no touch screen):
+                        # the designed window, whole, at 1:1.
+                        self.assertEqual(self.browser.engine, 'webkit')
+                        self.assertGreaterEqual(width, self.CLIENT_WIDTH)
+                        self.check_designed_window(width, height)
+                    self.check_by_touch(self.touch_layout())
                 finally:
-                    self.driver.execute_cdp_cmd('Emulation.clearDeviceMetricsOverride', {})
-                    self.driver.execute_cdp_cmd('Emulation.setTouchEmulationEnabled',
-                                                {'enabled': False})
+                    if self.devtools:
+                        self.driver.execute_cdp_cmd('Emulation.clearDeviceMetricsOverride', {})
+                        self.driver.execute_cdp_cmd('Emulation.setTouchEmulationEnabled',
+                                                    {'enabled': False})
+
+    def check_designed_window(self, width, height):
+        inner, scroll_width = self.driver.execute_script(
+            'return [innerWidth, document.documentElement.scrollWidth]')
+        self.assertEqual(inner, width)
+        self.assertLessEqual(scroll_width, width, 'the page scrolls sideways')
+        self.assertEqual(self.rect('Edit1')['height'], CONTROLS['Edit1']['properties']['Height'])
+        for name, c in CONTROLS.items():
+            self.assertLessEqual(self.rect(name)['right'], width, name)
 
     def check_layout(self, width, height):
         inner, scroll_width = self.driver.execute_script(
@@ -574,25 +634,22 @@ class TouchLayout(unittest.TestCase):
                 self.assertLessEqual(rects[name]['bottom'], height,
                                      '%s is not on the first screen' % name)
 
-    def check_by_touch(self):
-        self.tap('Edit2')
+    def check_by_touch(self, touch_layout):
+        self.tap(self.driver.find_element(By.ID, 'Edit2'))
         self.assertEqual(self.driver.execute_script('return document.activeElement.id'), 'Edit2')
-        self.tap('Button1')
+        self.tap(self.driver.find_element(By.ID, 'Button1'))
         self.browser.wait(lambda d: d.find_element(By.ID, 'Edit5').get_property('value') ==
                           '70,77 kgf', 'the result by touch')
         self.driver.execute_script('document.getElementById("Edit1").value = "0"')
-        self.tap('Button1')
+        self.tap(self.driver.find_element(By.ID, 'Button1'))
         self.browser.wait(lambda d: d.execute_script(
             'return document.getElementById("ErrorBox").open'), 'the error box by touch')
         self.assertEqual(self.driver.find_element(By.ID, 'ErrorText').text,
                          'Floating point division by zero.')
-        ok = self.driver.find_element(By.CSS_SELECTOR, '#ErrorBox form button').rect
-        self.assertGreaterEqual(min(ok['width'], ok['height']), 44)
-        actions = ActionBuilder(self.driver, mouse=PointerInput(interaction.POINTER_TOUCH,
-                                                                'finger'))
-        actions.pointer_action.move_to(self.driver.find_element(
-            By.CSS_SELECTOR, '#ErrorBox form button')).pointer_down().pointer_up()
-        actions.perform()
+        ok = self.driver.find_element(By.CSS_SELECTOR, '#ErrorBox form button')
+        if touch_layout:
+            self.assertGreaterEqual(min(ok.rect['width'], ok.rect['height']), 44)
+        self.tap(ok)
         self.browser.wait(lambda d: not d.execute_script(
             'return document.getElementById("ErrorBox").open'), 'the box closed by touch')
         self.assertEqual(self.driver.find_element(By.ID, 'Edit5').get_property('value'),
@@ -600,11 +657,49 @@ class TouchLayout(unittest.TestCase):
 
     # Where the window fits and the pointer is fine, the designed window.
     def test_desktop_keeps_the_window(self):
-        self.open_on(900, 800, False)
-        self.assertFalse(self.driver.execute_script(
-            'return matchMedia(document.querySelector("link[href=\'touch.css\']").media)'
-            '.matches'))
-        self.assertEqual(self.rect('Edit1')['height'], CONTROLS['Edit1']['properties']['Height'])
+        if self.devtools:
+            self.open_on(900, 800, False)
+            self.check_desktop(self.driver)
+            return
+        # The pointer of a browser of its own is fine.
+        with Browser('pt-BR') as browser:
+            self.open_on(900, 800, False, browser)
+            self.check_desktop(browser.driver)
+
+    def check_desktop(self, driver):
+        self.assertFalse(self.touch_layout(driver))
+        self.assertEqual(driver.execute_script(
+            'return document.getElementById("Edit1").getBoundingClientRect().height'),
+            CONTROLS['Edit1']['properties']['Height'])
+
+
+class LanguageIntlRefuses(unittest.TestCase):
+    # A browser whose language is "C": WebKitGTK names it so in the locale
+    # Debian sets where none is chosen (C.UTF-8), the others when told. Intl
+    # refuses the tag; the page reads and writes numbers with the full stop,
+    # and refuses the comma.
+    def test_c_gives_the_full_stop(self):
+        with SiteServer(SITE) as server, Browser('C') as browser:
+            driver = browser.driver
+            driver.get(server.url)
+            browser.wait_ready()
+            self.assertEqual(driver.execute_script('return navigator.languages[0]'), 'C')
+            for fields in (['4.5', '1', '1', '6'], ['63,00', '1,90', '1,90', '975,00']):
+                with self.subTest(fields=fields):
+                    marker = '\u2063pending'
+                    driver.execute_script(
+                        'for (const [i, v] of arguments[0].entries())'
+                        ' document.getElementById("Edit" + (i + 1)).value = v;'
+                        'document.getElementById("Edit5").value = arguments[1];', fields, marker)
+                    driver.find_element(By.ID, 'Button1').click()
+                    outcome = browser.wait(lambda d: d.execute_script(
+                        'const box = document.getElementById("ErrorBox");'
+                        'if (box.open) return ["error", box.querySelector("#ErrorText").innerText];'
+                        'const v = document.getElementById("Edit5").value;'
+                        'return v === arguments[0] ? null : ["result", v];', marker),
+                        'a result or an error box')
+                    self.assertEqual(tuple(outcome), expected_for(fields, '.'))
+                    driver.execute_script('document.getElementById("ErrorBox").close()')
 
 
 class EarlyPress(unittest.TestCase):

@@ -11,8 +11,9 @@ test('the decimal separator follows the language, one ASCII character or the ful
     ['en-US', '.'], ['en-GB', '.'], ['ja', '.'], ['de-CH', '.'],
     // Arabic as written in Egypt separates with U+066B: not one byte.
     ['ar-EG', '.'],
-    // Not a language tag at all.
-    ['not a language!', '.'],
+    // Not a language tag at all; "C" is what WebKitGTK names the language
+    // of a locale-less environment.
+    ['not a language!', '.'], ['C', '.'],
   ];
   for (const [language, separator] of cases) {
     assert.equal(decimalSeparatorOf(language), separator, language);

@@ -132,12 +132,15 @@ class Browser:
     """A browser in a fresh profile whose languages are `language` (None:
     none at all): the engine named, else WEB_ENGINE's (chromium, firefox or
     webkit; chromium if unset). With page_load 'none' the driver's commands
-    do not wait for a page to load, for a look at a page still loading."""
+    do not wait for a page to load, for a look at a page still loading.
+    With `touch`, a phone's coarse pointer where the engine allows, with
+    `dark` a dark theme (browser_engines.start)."""
 
-    def __init__(self, language, width=900, height=800, page_load='normal', engine=None):
+    def __init__(self, language, width=900, height=800, page_load='normal', engine=None,
+                 touch=False, dark=False):
         self.engine = engine or ENGINE
         self.session = browser_engines.start(self.engine, language, width, height, page_load,
-                                             WAIT)
+                                             WAIT, touch, dark)
         self.driver = self.session.driver
 
     def wait(self, condition, what):
