@@ -11,11 +11,13 @@
 // reading it after the head and reach the button 15 to 25 ms later. (The
 // module itself is found in the head by the browser's look-ahead, which
 // does not hold the reading up.) The attributes are those of the fetches
-// they stand for, or the browser fetches twice. The number core is not
-// preloaded but fetched here, and the page's module compiles that answer
-// (window.freijoCoreFetch): WebKit does not hand a preload's answer to a
-// later fetch() and would download it twice. A failure is the module's to
-// tell.
+// they stand for, or the browser fetches twice. The serif face, in which
+// every text but the superscript is drawn, is asked for through its own
+// @font-face rule (document.fonts.load), and the number core is fetched
+// here and its answer compiled by the page's module
+// (window.freijoCoreFetch): WebKit hands neither a font's nor a fetch's
+// preload to the request that follows, and downloaded both twice. A
+// failure is the module's, or the page's faces', to tell.
 {
   const script = document.currentScript;
   const early = (window.freijoEarlyPresses ??= { taken: false, presses: [] });
@@ -38,6 +40,7 @@
     }
     document.head.append(link);
   }
+  document.fonts.load('700 16px "Freijo Serif"').catch(() => {});
   window.freijoCoreFetch = fetch('freijo-core.wasm');
   window.freijoCoreFetch.catch(() => {});
 }

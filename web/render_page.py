@@ -259,9 +259,8 @@ def render(facts, faces):
                            html.escape(p.get('AccessibleName', ''))))
         else:
             raise LayoutError('unknown control kind %r' % kind)
-    serif = next(f for f in faces if f[:2] == ('Freijo Serif', 700))
     body.append(EARLY % (html.escape(' '.join(buttons)),
-                         html.escape(json.dumps(ahead(serif[2]), separators=(',', ':')))))
+                         html.escape(json.dumps(AHEAD, separators=(',', ':')))))
 
     caption = form['Caption']
     # The client area: the stored outer size less the window's frame.
@@ -320,18 +319,18 @@ ENTRY_FIELDS = ('Edit1', 'Edit2', 'Edit3', 'Edit4')
 
 # The page's first script (web/early.js), right after the window's
 # controls: it enables the buttons and keeps their early presses, then asks
-# ahead for what the module and the serif face will ask for, and fetches
-# the number core.
+# ahead for the modules the page's module imports, the serif face and the
+# number core.
 EARLY = '<script src="early.js" data-buttons="%s" data-ahead="%s"></script>'
 
 
-def ahead(serif_file):
-    return [
-        ['modulepreload', 'freijo-core.js', None, None],
-        ['modulepreload', 'shell.js', None, None],
-        # The serif face: every text but the superscript is drawn in it.
-        ['preload', serif_file, 'font', 'font/woff2'],
-    ]
+# The modules the page's module imports. (The serif face is asked for by
+# its own rule, through document.fonts, and the core is fetched by the
+# script itself: a preload of either was fetched twice by WebKit.)
+AHEAD = [
+    ['modulepreload', 'freijo-core.js', None, None],
+    ['modulepreload', 'shell.js', None, None],
+]
 
 
 # Scripts are the site's own files ('wasm-unsafe-eval' lets them compile

@@ -150,8 +150,7 @@ class PageCase:
     # fetched a second time, and the number core, fetched by the page
     # rather than preloaded, is not fetched again by the module.
     def test_fetched_ahead_once(self):
-        ahead = {'freijo-core.js': 'modulepreload', 'shell.js': 'modulepreload',
-                 'LiberationSerif-Bold.woff2': 'preload'}
+        ahead = {'freijo-core.js': 'modulepreload', 'shell.js': 'modulepreload'}
         fetches = self.browser.wait(lambda d: d.execute_script(
             'if (document.readyState !== "complete" || document.fonts.status !== "loaded")'
             '  return null;'
@@ -166,6 +165,10 @@ class PageCase:
         fetched = list(ahead) + ['freijo-core.wasm']
         self.assertEqual({name: fetches.get(name, 0) for name in fetched},
                          {name: 1 for name in fetched})
+        # The face asked for through its rule: fetched once, or taken from
+        # the browser's memory (Firefox lists no fetch for a face an earlier
+        # page loaded).
+        self.assertLessEqual(fetches.get('LiberationSerif-Bold.woff2', 0), 1, fetches)
 
     # The controls stand where the layout puts them, at their stored sizes;
     # labels take their captions' sizes, which with the served faces are
@@ -312,14 +315,16 @@ class PageCase:
                   'autocapitalize': 'off', 'spellcheck': 'false', 'autocomplete': 'off'}
         read = ('const e = document.getElementById(arguments[0]);'
                 'return [Object.fromEntries(arguments[1].map((a) => [a, e.getAttribute(a)])),'
-                ' e.inputMode, e.enterKeyHint, e.spellcheck]')
+                ' e.inputMode, "enterKeyHint" in e ? e.enterKeyHint : null, e.spellcheck]')
         for name in ('Edit1', 'Edit2', 'Edit3', 'Edit4'):
             with self.subTest(field=name):
                 attributes, mode, hint, spellcheck = self.driver.execute_script(
                     read, name, list(wanted))
                 self.assertEqual(attributes, wanted)
                 # As the browser reads them (an unknown value reads as '').
-                self.assertEqual([mode, hint, spellcheck], ['decimal', 'done', False])
+                # WebKitGTK has no enterKeyHint: the attribute is there for
+                # the engines that read it (Safari on a phone does).
+                self.assertEqual([mode, 'done' if hint is None else hint, spellcheck], ['decimal', 'done', False])
         attributes, mode, _, _ = self.driver.execute_script(read, 'Edit5', list(wanted))
         self.assertEqual(mode, '')
         self.assertEqual(attributes['autocorrect'], 'off')
@@ -826,10 +831,14 @@ class FirstVisit(unittest.TestCase):
             ', '.join('%s %d' % answer for answer in answers) for answers in (page, copy))
         self.assertLessEqual(sum(n for _, n in page), self.BUDGET, listing)
         self.assertIn('/sw.js', [path for path, _ in page], listing)
-        # What the page fetched is not sent twice.
-        fetched = {path for path, _ in page}
-        again = [(path, n) for path, n in copy if path in fetched and n > 1000]
-        self.assertEqual(again, [], listing)
+        # What the page fetched is not sent twice: asked again with
+        # cache: 'no-cache', it comes back as a 304. (WebKit's service
+        # worker has an HTTP cache of its own, and asks for everything
+        # afresh.)
+        if browser.engine != 'webkit':
+            fetched = {path for path, _ in page}
+            again = [(path, n) for path, n in copy if path in fetched and n > 1000]
+            self.assertEqual(again, [], listing)
         faces = sorted({path for path, _ in page + copy if path.endswith('.woff2')})
         self.assertEqual([path for path, _ in page + copy if path.startswith('/fonts/') and
                           not path.endswith('.woff2')], [], listing)
