@@ -4,9 +4,12 @@ Chromium with Brazilian settings at 100 %, the start result computed and the
 first field focused with its text selected, as the desktop's picture shows
 its window.
 
-    /usr/bin/python3 tools/web-screenshot.py SITE OUT.png
+    /usr/bin/python3 tools/web-screenshot.py [--phone] SITE OUT.png
 
-SITE is a folder tools/build-web.sh wrote.
+SITE is a folder tools/build-web.sh wrote. --phone takes the first screen
+of a phone held upright instead (390 by 844 CSS pixels at two device pixels
+each, touch input): the page's one-column layout, the start result
+computed.
 """
 import sys
 from pathlib import Path
@@ -19,12 +22,21 @@ from site_browser import Browser, SiteServer  # noqa: E402
 
 
 def main():
-    if len(sys.argv) != 3:
+    args = sys.argv[1:]
+    phone = args[:1] == ['--phone']
+    if phone:
+        args = args[1:]
+    if len(args) != 2:
         print(__doc__, file=sys.stderr)
         return 2
-    site, out = sys.argv[1], sys.argv[2]
+    site, out = args
     with SiteServer(site) as server, Browser('pt-BR', engine='chromium') as browser:
         driver = browser.driver
+        if phone:
+            driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride', {
+                'width': 390, 'height': 844, 'deviceScaleFactor': 2, 'mobile': True})
+            driver.execute_cdp_cmd('Emulation.setTouchEmulationEnabled', {
+                'enabled': True, 'maxTouchPoints': 5})
         driver.get(server.url)
         browser.wait_ready()
         browser.wait(lambda d: d.execute_script(
@@ -33,8 +45,13 @@ def main():
         driver.find_element(By.ID, 'Button1').click()
         browser.wait(lambda d: d.find_element(By.ID, 'Edit5').get_property('value') != '',
                      'the result')
-        driver.execute_script('const e = document.getElementById("Edit1"); e.focus(); e.select();')
-        driver.find_element(By.ID, 'Form1').screenshot(out)
+        if phone:
+            driver.execute_script('document.activeElement.blur(); scrollTo(0, 0);')
+            driver.save_screenshot(out)
+        else:
+            driver.execute_script(
+                'const e = document.getElementById("Edit1"); e.focus(); e.select();')
+            driver.find_element(By.ID, 'Form1').screenshot(out)
     print('wrote %s' % out)
     return 0
 
