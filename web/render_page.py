@@ -224,7 +224,8 @@ def render(facts, faces):
             styles.append((selector, box_rules(p) + font_rules(p['Font'])))
             attributes = ['id="%s"' % name, 'type="text"', 'class="TEdit"',
                           'value="%s"' % html.escape(p.get('Text', '')),
-                          'autocomplete="off"', 'autocorrect="off"', 'autocapitalize="off"',
+                          # "none", as Firefox ESR 140 gives "off" back.
+                          'autocomplete="off"', 'autocorrect="off"', 'autocapitalize="none"',
                           'spellcheck="false"']
             if name in ENTRY_FIELDS:
                 # A phone's decimal keypad, which has the user's separator.

@@ -41,16 +41,18 @@ def fail(message):
     sys.exit('display: ' + message)
 
 
-def wait_for(what, check):
+def wait_for(what, check, report=None):
     """Polls check() (which returns None when the state holds, else what it
-    saw) until it holds or WAIT seconds have passed."""
+    saw) until it holds or WAIT seconds have passed. A time-out says what
+    was seen last, and what report() tells (stuck_report.report, say)."""
     deadline = time.monotonic() + WAIT
     while True:
         seen = check()
         if seen is None:
             return
         if time.monotonic() > deadline:
-            fail('waited %g s for %s; last saw: %s' % (WAIT, what, seen))
+            fail('waited %g s for %s; last saw: %s%s'
+                 % (WAIT, what, seen, '\n' + report() if report else ''))
         time.sleep(0.02)
 
 
@@ -143,6 +145,52 @@ def start_x(state, screen='1280x800', window_manager=True):
                               capture_output=True, text=True)
         return None if 'window id' in root.stdout else root.stdout.strip()
     wait_for('the window manager on ' + env['DISPLAY'], wm_running)
+    wait_for('the window manager to show a window on ' + env['DISPLAY'],
+             window_manager_shows(dict(os.environ, **env), state))
+
+
+# How long a probe window is given to show before another is tried.
+PROBE_WAIT = 2.0
+
+
+def window_manager_shows(env, state):
+    """A check for wait_for: a window mapped now is shown. openbox names
+    itself on the root window (_NET_SUPPORTING_WM_CHECK) before it has
+    finished starting, and a window mapped in between may never be shown:
+    its map request, redirected to the window manager, is lost, and the
+    window stays unmapped with openbox idle (seen on a loaded machine, the
+    program's window 'IsUnMapped' and not framed). So a throwaway window
+    (xmessage) is mapped until one shows, each given PROBE_WAIT seconds."""
+    probe = {'process': None, 'since': 0.0}
+    title = 'freijo-wm-probe-%d' % os.getpid()
+    log = os.path.join(state, 'wm-probe.log')
+
+    def end_probe():
+        if probe['process'] is not None:
+            probe['process'].kill()
+            probe['process'].wait()
+            probe['process'] = None
+
+    def check():
+        process = probe['process']
+        if process is None or process.poll() is not None or \
+                time.monotonic() - probe['since'] > PROBE_WAIT:
+            end_probe()
+            with open(log, 'ab') as out:
+                probe['process'] = subprocess.Popen(
+                    ['xmessage', '-title', title, '-timeout', '30', 'probe'],
+                    stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT,
+                    env=env)
+            probe['since'] = time.monotonic()
+            return 'a probe window mapped'
+        shown = subprocess.run(['xdotool', 'search', '--onlyvisible', '--name',
+                                '^%s$' % title], env=env, capture_output=True,
+                               text=True)
+        if not shown.stdout.split():
+            return 'the probe window not shown yet'
+        end_probe()
+        return None
+    return check
 
 
 def start_wayland(state, screen='1280x800'):

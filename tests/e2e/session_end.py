@@ -24,6 +24,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import display  # noqa: E402
+import stuck_report  # noqa: E402
 import layout_facts  # noqa: E402
 from xsession import (pt_br_available, program_env, stop_process,  # noqa: E402
                       visible_window)
@@ -42,7 +43,9 @@ def tool(args, env, timeout=10):
                           text=True, timeout=timeout)
 
 
-def wait_window(title, env, app, log):
+def wait_window(title, env, app, log, state):
+    """Waits for the program's window on the display of `state`; a time-out
+    says where the program, the server and the window manager stood."""
     found = {}
 
     def check():
@@ -51,7 +54,14 @@ def wait_window(title, env, app, log):
                                                   display.log_tail(log))
         found['id'] = visible_window(title, env)
         return None if found['id'] else 'no visible window %r' % title
-    display.wait_for('the window %r' % title, check)
+
+    def report():
+        saved = display.load(state)
+        return stuck_report.report(
+            [('the program', app.pid)] +
+            [(name, pid) for pid, name in (saved['pids'] if saved else [])],
+            env)
+    display.wait_for('the window %r' % title, check, report)
     return found['id']
 
 
@@ -80,7 +90,7 @@ def x_server_gone(freijo, title, work):
         for name in [n for n in env if n == 'LANG' or n.startswith('LC_')]:
             del env[name]
         app = display.spawn([freijo], log, env)
-        wait_window(title, dict(os.environ, **x_env), app, log)
+        wait_window(title, dict(os.environ, **x_env), app, log, state)
         display.stop(state)
         status = wait_exit(app, 'the X server ended', log)
         if status != 0:
@@ -132,7 +142,7 @@ def log_out(freijo, manager, title, box_title, work):
         extra.update(pt_br_locale())
         app = display.spawn([freijo], log,
                             program_env(dict(os.environ, **x_env), extra))
-        window = wait_window(title, tools_env, app, log)
+        window = wait_window(title, tools_env, app, log, state)
         display.wait_for('the program to register with the session manager',
                          manager_said('registered'))
         if tool(['xdotool', 'windowactivate', '--sync', window],
@@ -144,7 +154,7 @@ def log_out(freijo, manager, title, box_title, work):
         tool(['xdotool', 'type', '--delay', '20', '0'], tools_env)
         tool(['xdotool', 'key', '--delay', '50', 'Tab', 'Tab', 'Tab', 'Tab',
               'Tab', 'Return'], tools_env)
-        wait_window(box_title, tools_env, app, log)
+        wait_window(box_title, tools_env, app, log, state)
 
         sm.stdin.write(b'logout\n')
         sm.stdin.flush()

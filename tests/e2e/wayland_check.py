@@ -189,10 +189,16 @@ def main(argv):
             return tuple(int(v) for v in found.groups()) if found else None
 
         def colour_box(picture, colour):
-            """The bounding box of the pixels of one exact colour, or
-            None."""
-            return geometry(picture, '-fill', 'black', '+opaque', colour,
-                            '-fill', 'white', '-opaque', colour, '-trim')
+            """The bounding box (W, H, X, Y) of the pixels of one exact
+            colour, or None where there is none: a picture taken before
+            anything is drawn holds none, and its box is no box."""
+            printed = c.out('convert', picture, '-fill', 'black', '+opaque', colour,
+                            '-fill', 'white', '-opaque', colour,
+                            '-format', '%[fx:maxima] %@', 'info:', timeout=60).split()
+            if len(printed) != 2 or float(printed[0]) == 0:
+                return None
+            found = GEOMETRY.match(printed[1])
+            return tuple(int(v) for v in found.groups()) if found else None
 
         settle = {'saw': ''}
 

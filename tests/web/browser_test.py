@@ -312,7 +312,7 @@ class PageCase:
     # marks; the result field asks for no keypad.
     def test_entry_fields_keypad(self):
         wanted = {'inputmode': 'decimal', 'enterkeyhint': 'done', 'autocorrect': 'off',
-                  'autocapitalize': 'off', 'spellcheck': 'false', 'autocomplete': 'off'}
+                  'autocapitalize': 'none', 'spellcheck': 'false', 'autocomplete': 'off'}
         read = ('const e = document.getElementById(arguments[0]);'
                 'return [Object.fromEntries(arguments[1].map((a) => [a, e.getAttribute(a)])),'
                 ' e.inputMode, "enterKeyHint" in e ? e.enterKeyHint : null, e.spellcheck]')
