@@ -183,10 +183,10 @@ def window_manager_shows(env, state):
                     env=env)
             probe['since'] = time.monotonic()
             return 'a probe window mapped'
-        shown = subprocess.run(['xdotool', 'search', '--onlyvisible', '--name',
-                                '^%s$' % title], env=env, capture_output=True,
-                               text=True)
-        if not shown.stdout.split():
+        # xwininfo, of x11-utils like xprop: what the fixture needs already.
+        shown = subprocess.run(['xwininfo', '-name', title], env=env,
+                               capture_output=True, text=True)
+        if 'IsViewable' not in shown.stdout:
             return 'the probe window not shown yet'
         end_probe()
         return None
