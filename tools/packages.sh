@@ -55,8 +55,9 @@ freijo_packages() {
         # The layout's faces: Liberation keeps Times New Roman's metrics,
         # DejaVu Sans stands in for MS Sans Serif.
         # Qt's own texts (the edit menu, the boxes' buttons) in the user's
-        # language. libjpeg (libjpeg-turbo) decodes the window's picture.
-        printf '%s\n' cmake g++ make qt6-base-dev libjpeg-dev qt6-wayland \
+        # language. libjpeg (libjpeg-turbo) decodes the window's picture;
+        # fontconfig's own interface reads the fonts' configuration ahead.
+        printf '%s\n' cmake g++ make qt6-base-dev libjpeg-dev libfontconfig-dev qt6-wayland \
           qt6-translations-l10n fonts-liberation fonts-dejavu-core ;;
       deb)
         # tools/build-deb.sh: Debian's tools to build the source package in
@@ -73,7 +74,7 @@ freijo_packages() {
         # benchmarks needs.
         printf '%s\n' cmake g++ make pkg-config python3 \
           libgtest-dev libgmock-dev libbenchmark-dev libxcb-xtest0-dev \
-          qt6-base-dev qt6-base-dev-tools libgl-dev libjpeg-dev ;;
+          qt6-base-dev qt6-base-dev-tools libgl-dev libjpeg-dev libfontconfig-dev ;;
       core)
         # The whole tree with its tests and benchmarks.
         freijo_packages build
@@ -100,7 +101,7 @@ freijo_packages() {
         printf '%s\n' cmake g++ make pkg-config python3 file libgtest-dev \
           qt6-base-dev-tools "g++-$triplet" qemu-user \
           "qt6-base-dev:$arch" "libgl-dev:$arch" "libsm-dev:$arch" "libice-dev:$arch" \
-          "libjpeg-dev:$arch"
+          "libjpeg-dev:$arch" "libfontconfig-dev:$arch"
         printf '%s\n' locales fonts-liberation fonts-dejavu-core fontconfig \
           qt6-translations-l10n
         freijo_packages window ;;

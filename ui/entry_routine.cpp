@@ -11,6 +11,7 @@
 #include "calc/number_separators.h"
 #include "ui/application.h"
 #include "ui/floating_point.h"
+#include "ui/font_config_ahead.h"
 #include "ui/termination_signals.h"
 #include "ui/text_metrics.h"
 #include "ui/tform1.h"
@@ -57,7 +58,11 @@ int RunEntryRoutine(int& argc, char** argv,
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
   UseHintedTrueTypeAdvances();
 
+  // The fonts' configuration is read on another processor while Qt starts
+  // and connects to the display; the window's fonts come after both.
+  FontConfigAhead font_config;
   auto application = std::make_unique<TApplication>(argc, argv);
+  font_config.Wait();
   // Qt's start-up may have used the unit; the run starts from its setting.
   InitFloatingPoint();
   // The one owner of the main window. It goes before the application
