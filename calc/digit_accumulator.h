@@ -38,7 +38,7 @@ class DigitAccumulator {
             (whole == kWholeLimit && digit > kLastDigitLimit)) {
           const Extended x = FromUint64(whole);
           significand_ = x.significand;
-          exponent_ = static_cast<int>(x.ExponentField()) - kExponentBias;
+          exponent_ = x.ExponentField() - kExponentBias;
           extended_ = true;
           break;
         }

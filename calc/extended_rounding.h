@@ -114,7 +114,9 @@ inline Rounded Round(int exponent, Uint128 significand, bool sticky,
     const std::uint64_t kept = (significand >> kNormalShift).Low();
     const std::uint64_t dropped =
         DroppedBelow(significand, kNormalShift, full_sticky);
-    tiny = !(RoundsUp(kept, dropped, full_sticky) && kept == 2 * kTop - 1);
+    const bool reaches_normal =
+        RoundsUp(kept, dropped, full_sticky) && kept == 2 * kTop - 1;
+    tiny = !reaches_normal;
   }
   const int shift = kNormalShift + (F.min_exponent - exponent);
   std::uint64_t kept = 0;

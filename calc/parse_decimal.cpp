@@ -158,8 +158,9 @@ bool ReadShortNumber(const char* p, const char* end, bool negative,
 bool TryParseDecimal(std::string_view text, char decimal_separator,
                      freijo::Extended& value) {
   using namespace freijo::detail;
-  const char* const end = text.data() + text.size();
-  const Lead lead = ReadLead(text.data(), end);
+  const char* const begin = text.data();
+  const char* const end = begin + text.size();
+  const Lead lead = ReadLead(begin, end);
   return ReadShortNumber(lead.number, end, lead.negative, decimal_separator,
                          value) ||
          ReadNumber(lead.number, end, lead.negative, decimal_separator, value);

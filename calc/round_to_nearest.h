@@ -42,7 +42,9 @@ constexpr void RoundSignificand(std::uint64_t& significand, int& exponent,
   static_assert(Precision >= 2 && Precision <= 64);
   constexpr std::uint64_t kTop = std::uint64_t{1} << (Precision - 1);
   // 2 * kTop wraps to 0 for 64 bits, which is where the carry leaves it.
-  if (RoundsUp(significand, dropped, sticky) && ++significand == 2 * kTop) {
+  if (!RoundsUp(significand, dropped, sticky)) return;
+  ++significand;
+  if (significand == 2 * kTop) {
     significand = kTop;
     ++exponent;
   }
@@ -64,9 +66,9 @@ constexpr std::uint64_t RoundToInteger(std::uint64_t value, int fraction_bits,
 constexpr std::uint64_t DroppedFromRemainder(std::uint64_t r, std::uint64_t d) {
   if (r == 0) return 0;
   const std::uint64_t other = d - r;
-  return r > other    ? 0xC000000000000000u
-         : r == other ? kHalfUnit
-                      : 0x4000000000000000u;
+  if (r > other) return 0xC000000000000000u;
+  if (r == other) return kHalfUnit;
+  return 0x4000000000000000u;
 }
 
 // value / divisor rounded to an integer, ties to even; divisor >= 1.

@@ -42,8 +42,9 @@ class PortableUint128 {
 
   friend constexpr PortableUint128 operator<<(PortableUint128 v, int n) {
     if (n == 0) return v;
-    // n is below 128; the analyzer loses the callers' bounds on it.
-    // NOLINTNEXTLINE(clang-analyzer-core.UndefinedBinaryOperatorResult)
+    // n is below 128; the analyzer loses the callers' bounds on it (14
+    // names the finding UndefinedBinaryOperatorResult, 19 BitwiseShift).
+    // NOLINTNEXTLINE(clang-analyzer-core.UndefinedBinaryOperatorResult,clang-analyzer-core.BitwiseShift)
     if (n >= 64) return {v.low_ << (n - 64), 0};
     return {(v.high_ << n) | (v.low_ >> (64 - n)), v.low_ << n};
   }

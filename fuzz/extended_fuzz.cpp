@@ -13,6 +13,7 @@
 // binary64 and rounding to int64, and for the first eight bytes of a read
 // as a binary64 and as an int64 the widening to extended, the integer
 // arithmetic gives the bits and flags the x87 gives under 0x037F.
+#include <algorithm>
 #include <bit>
 #include <compare>
 #include <cstddef>
@@ -65,10 +66,9 @@ void Check(const char* operation, Extended a, Extended b, Value mine,
 }
 
 std::uint16_t WithField(Extended x, int field) {
-  if (field < 0) field = 0;
-  if (field > 0x7FFF) field = 0x7FFF;
-  return static_cast<std::uint16_t>((x.sign_exponent & 0x8000u) |
-                                    static_cast<unsigned>(field));
+  return static_cast<std::uint16_t>(
+      (x.sign_exponent & 0x8000u) |
+      static_cast<unsigned>(std::clamp(field, 0, 0x7FFF)));
 }
 
 }  // namespace
@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   std::memcpy(bytes, data, size < sizeof bytes ? size : sizeof bytes);
   const Extended a = Read(bytes + 1);
   Extended b = Read(bytes + 11);
-  const int fa = static_cast<int>(a.ExponentField());
+  const int fa = a.ExponentField();
   const int offset =
       b.ExponentField() & 0x7F;  // the low bits of b's field steer
   const unsigned relation = bytes[0] & 3u;
@@ -114,10 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   {
     Faults faults = 0;
     const std::partial_ordering order = freijo::detail::Compare(a, b, faults);
-    const int mine = order == std::partial_ordering::unordered ? 2
-                     : std::is_lt(order)                       ? -1
-                     : std::is_gt(order)                       ? 1
-                                                               : 0;
+    const int mine = x87_witness::OrderCode(order);
     const auto x87 = x87_witness::Compare(a, b);
     Check("compare", a, b, mine, faults, x87.order, x87.flags,
           [](int o) { return std::to_string(o); });

@@ -155,8 +155,10 @@ void CheckSpecial(const Value& v, const std::string& text,
 void CheckDefaultPattern(const Value& v, const std::string& text,
                          char separator, const std::string& context) {
   if (text.size() > 22) fuzz::Fail("\"0.00\" gives at most 22 bytes", context);
-  if (v.kind == Kind::kInfinity || v.kind == Kind::kNaN)
-    return CheckSpecial(v, text, context);
+  if (v.kind == Kind::kInfinity || v.kind == Kind::kNaN) {
+    CheckSpecial(v, text, context);
+    return;
+  }
   if (v.kind == Kind::kZero) {
     if (text != std::string("0") + separator + "00")
       fuzz::Fail("zero and denormals are written as 0,00", context);
@@ -204,8 +206,10 @@ void CheckDefaultPattern(const Value& v, const std::string& text,
 void CheckOtherPattern(const Value& v, std::string_view pattern,
                        const std::string& text, char separator,
                        const Pattern& p, const std::string& context) {
-  if (v.kind == Kind::kInfinity || v.kind == Kind::kNaN)
-    return CheckSpecial(v, text, context);
+  if (v.kind == Kind::kInfinity || v.kind == Kind::kNaN) {
+    CheckSpecial(v, text, context);
+    return;
+  }
   const long double x = v.kind == Kind::kZero ? 0.0L : v.x;
   const long double magnitude = std::fabs(x);
   if (magnitude < 999999999999999999.0L) {

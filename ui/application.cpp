@@ -135,8 +135,8 @@ void TApplication::ReportError(QObject* /*sender*/,
   } catch (const EAbort&) {
     return;  // the silent error
   } catch (...) {
+    ShowError(error);
   }
-  ShowError(error);
 }
 
 void TApplication::ShowError(std::exception_ptr error) noexcept {
@@ -157,7 +157,7 @@ void TApplication::ShowError(std::exception_ptr error) noexcept {
     ApplicationMessageBox(
         QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
         title_, MB_OK | MB_ICONSTOP);
-  } catch (...) {
+  } catch (...) {  // NOLINT(bugprone-empty-catch)
     // Nothing may leave the report: not even a failure to show the box.
   }
 }

@@ -78,7 +78,7 @@ int RunEntryRoutine(int& argc, char** argv,
         // Linux launchers give no show command: the window opens as its
         // layout says, and whatever state the window manager applies stands.
         main_form->show();
-        application->exec();
+        TApplication::exec();
       }
     } catch (...) {
       application->ShowError(std::current_exception());

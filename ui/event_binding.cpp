@@ -14,7 +14,7 @@ void EventBinding::Fire() {
   // is then handed to the application and reported once the event that
   // delivered the click has been handled.
   auto* application = Application();
-  void* arguments[] = {nullptr, &sender};
+  void* arguments[] = {nullptr, static_cast<void*>(&sender)};
   try {
     form_->qt_metacall(QMetaObject::InvokeMetaMethod, handler_.methodIndex(),
                        arguments);

@@ -62,10 +62,10 @@ bool NamesFixedColours(const LayoutDocument& document) {
   };
   if (fixed(document.window.color) || !document.window.font.color.system)
     return true;
-  return std::any_of(document.controls.begin(), document.controls.end(),
-                     [&](const ControlRecord& control) {
-                       return control.font && !control.font->color.system;
-                     });
+  return std::ranges::any_of(
+      document.controls, [](const ControlRecord& control) {
+        return control.font && !control.font->color.system;
+      });
 }
 
 QFont MakeFont(const QString& family, int pixel_height,
@@ -309,10 +309,7 @@ void SetTabOrder(const std::vector<BuiltControl>& controls) {
   const auto order = [](const BuiltControl* c) {
     return c->record->tab_order.value_or(std::numeric_limits<int>::max());
   };
-  std::stable_sort(tab_stops.begin(), tab_stops.end(),
-                   [&](const BuiltControl* a, const BuiltControl* b) {
-                     return order(a) < order(b);
-                   });
+  std::ranges::stable_sort(tab_stops, std::ranges::less(), order);
   for (std::size_t i = 1; i < tab_stops.size(); ++i)
     QWidget::setTabOrder(tab_stops[i - 1]->widget, tab_stops[i]->widget);
 }

@@ -80,9 +80,12 @@ const struct {
     {"clWhite", 0xFFFFFF},
 };
 
+// One of kSystemColors: the builder gives it its value.
+LayoutColor SystemColor(const QString& name) { return {name, true, 0}; }
+
 std::optional<LayoutColor> ColorNamed(const QString& name) {
   for (const char* system : kSystemColors)
-    if (name == QLatin1String(system)) return LayoutColor{name, true, 0};
+    if (name == QLatin1String(system)) return SystemColor(name);
   for (const auto& entry : kFixedColors)
     if (name == QLatin1String(entry.name))
       return LayoutColor{name, false, entry.rgb};
@@ -190,7 +193,7 @@ class Reader {
     }
     const QJsonValue color = object->value(QLatin1String("Color"));
     if (color.isUndefined()) {
-      font.color = *ColorNamed(QStringLiteral("clWindowText"));
+      font.color = SystemColor(QStringLiteral("clWindowText"));
     } else if (const std::optional<LayoutColor> c =
                    Color(color, At(place, QStringLiteral("Color")))) {
       font.color = *c;
@@ -362,7 +365,7 @@ class Reader {
 QList<LayoutColor> LayoutColors() {
   QList<LayoutColor> colors;
   for (const char* system : kSystemColors)
-    colors.append(*ColorNamed(QLatin1String(system)));
+    colors.append(SystemColor(QLatin1String(system)));
   for (const auto& entry : kFixedColors)
     colors.append({QLatin1String(entry.name), false, entry.rgb});
   return colors;

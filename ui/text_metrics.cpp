@@ -84,7 +84,7 @@ void DrawEvenlySpacedLine(QPainter& painter, const QFont& layout_font,
     for (const QPointF& position : run.positions())
       starts.push_back(position.x());
   if (starts.empty()) return;
-  std::sort(starts.begin(), starts.end());
+  std::ranges::sort(starts);
   const qreal hinted =
       QFontMetricsF(WithLayoutMetrics(layout_font)).horizontalAdvance(text);
   const qreal designed = QFontMetricsF(design).horizontalAdvance(text);
@@ -96,8 +96,7 @@ void DrawEvenlySpacedLine(QPainter& painter, const QFont& layout_font,
     QList<QPointF> positions = run.positions();
     for (QPointF& position : positions) {
       const auto rank =
-          std::lower_bound(starts.begin(), starts.end(), position.x()) -
-          starts.begin();
+          std::ranges::lower_bound(starts, position.x()) - starts.begin();
       position.rx() += share * static_cast<qreal>(rank);
     }
     run.setPositions(positions);

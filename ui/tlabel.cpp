@@ -71,9 +71,11 @@ void TLabel::paintEvent(QPaintEvent* event) {
   }
   // The background is filled already (autoFillBackground); the caption is
   // drawn in the colour QLabel would take for the widget's state.
-  const QPalette::ColorGroup group = !isEnabled()       ? QPalette::Disabled
-                                     : isActiveWindow() ? QPalette::Active
-                                                        : QPalette::Inactive;
+  QPalette::ColorGroup group = QPalette::Inactive;
+  if (!isEnabled())
+    group = QPalette::Disabled;
+  else if (isActiveWindow())
+    group = QPalette::Active;
   painter.setPen(palette().color(group, foregroundRole()));
   DrawCaption(painter, RaiseToFit(ratio));
 }

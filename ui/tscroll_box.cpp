@@ -3,6 +3,8 @@
 #include <QKeyEvent>
 #include <QScrollBar>
 
+#include <algorithm>
+
 TScrollBox::TScrollBox(QWidget* parent) : QScrollArea(parent) {}
 
 void TScrollBox::ShowControl(const QWidget* control) {
@@ -13,10 +15,10 @@ void TScrollBox::ShowControl(const QWidget* control) {
   const QRect rect(control->mapTo(content, QPoint(0, 0)), control->size());
   const QSize visible = viewport()->size();
   const auto follow = [](QScrollBar* bar, int start, int length, int extent) {
-    int value = bar->value();
-    if (start + length > value + extent) value = start + length - extent;
-    if (start < value) value = start;
-    bar->setValue(value);
+    // Far enough to show the end, then back to the start if the control is
+    // larger than the view: its start is what stays in sight.
+    const int showing_end = std::max(bar->value(), start + length - extent);
+    bar->setValue(std::min(showing_end, start));
   };
   follow(horizontalScrollBar(), rect.left(), rect.width(), visible.width());
   follow(verticalScrollBar(), rect.top(), rect.height(), visible.height());

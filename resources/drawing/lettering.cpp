@@ -165,9 +165,7 @@ const std::vector<Glyph>& lowerCapitals() {
 
 const Glyph& glyphFor(char16_t letter, bool first) {
   const auto& table = first ? capitals() : lowerCapitals();
-  auto it = std::find_if(table.begin(), table.end(), [letter](const Glyph& g) {
-    return g.letter == letter;
-  });
+  const auto it = std::ranges::find(table, letter, &Glyph::letter);
   if (it == table.end())
     throw std::invalid_argument("no glyph for letter U+" +
                                 std::to_string(unsigned(letter)) +

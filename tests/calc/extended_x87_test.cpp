@@ -3,6 +3,7 @@
 // encoding and on operands built to hit the hard places of the rounding.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <compare>
 #include <cstdint>
@@ -61,8 +62,7 @@ std::uint64_t Significand(Random& random) {
 }
 
 Extended Normal(Random& random, int exponent) {
-  if (exponent < -16382) exponent = -16382;
-  if (exponent > 16383) exponent = 16383;
+  exponent = std::clamp(exponent, -16382, 16383);
   return Make(random() & 1,
               static_cast<unsigned>(exponent + freijo::detail::kExponentBias),
               Significand(random));
@@ -109,7 +109,7 @@ struct Pair {
 using PairMaker = std::function<Pair(Random&, int)>;
 
 int Exponent(Extended x) {
-  return static_cast<int>(x.ExponentField()) - freijo::detail::kExponentBias;
+  return x.ExponentField() - freijo::detail::kExponentBias;
 }
 
 struct PairKind {
@@ -458,10 +458,7 @@ TEST_F(ExtendedAgainstX87, Comparison) {
     Faults faults = 0;
     const std::partial_ordering mine =
         freijo::detail::Compare(pair.a, pair.b, faults);
-    const int order = mine == std::partial_ordering::unordered ? 2
-                      : std::is_lt(mine)                       ? -1
-                      : std::is_gt(mine)                       ? 1
-                                                               : 0;
+    const int order = x87_witness::OrderCode(mine);
     const auto x87 = x87_witness::Compare(pair.a, pair.b);
     if (order != x87.order || faults != x87.flags) {
       ++reported;

@@ -60,9 +60,12 @@ Extended NearestExtended(const BigNatural& n) {
   if (dropped > 0) {
     const bool half = n.Bit(dropped - 1);
     const bool sticky = n.AnyBitBelow(dropped - 1);
-    if (half && (sticky || (significand & 1)) && ++significand == 0) {
-      significand = kIntegerBit;
-      ++exponent;
+    if (half && (sticky || (significand & 1))) {
+      ++significand;
+      if (significand == 0) {  // the carry out of the top bit
+        significand = kIntegerBit;
+        ++exponent;
+      }
     }
   }
   significand <<= 64 - std::min(length, 64);

@@ -9,6 +9,7 @@
 #error "the x87 witness needs an x87 unit"
 #endif
 
+#include <compare>
 #include <cstdint>
 #include <cstring>
 
@@ -183,6 +184,15 @@ inline CompareOutcome Compare(freijo::Extended a, freijo::Extended b) {
   else if (c0)
     order = -1;
   return {order, status & kFlagBits};
+}
+
+// An ordering of the integer arithmetic's comparison in CompareOutcome's
+// numbers, to be held against the unit's.
+inline int OrderCode(std::partial_ordering order) {
+  if (order == std::partial_ordering::unordered) return 2;
+  if (std::is_lt(order)) return -1;
+  if (std::is_gt(order)) return 1;
+  return 0;
 }
 
 }  // namespace x87_witness

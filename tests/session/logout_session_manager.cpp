@@ -99,13 +99,13 @@ void CloseConnection(SmsConn connection, SmPointer /*unused*/, int count,
 void SetProperties(SmsConn /*unused*/, SmPointer /*unused*/, int count,
                    SmProp** properties) {
   for (int i = 0; i < count; ++i) SmFreeProperty(properties[i]);
-  std::free(properties);
+  std::free(static_cast<void*>(properties));
 }
 
 void DeleteProperties(SmsConn /*unused*/, SmPointer /*unused*/, int count,
                       char** names) {
   for (int i = 0; i < count; ++i) std::free(names[i]);
-  std::free(names);
+  std::free(static_cast<void*>(names));
 }
 
 void GetProperties(SmsConn connection, SmPointer /*unused*/) {

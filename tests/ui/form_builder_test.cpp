@@ -202,8 +202,9 @@ class FormBuilderTest : public QObject {
     QApplication::setPalette(dark);
 
     LayoutDocument records = GoodRecords();
-    Record(records, "Label1").font->color =
-        LayoutColor{QStringLiteral("clWindowText"), true, 0};
+    ControlRecord& label = Record(records, "Label1");
+    QVERIFY(label.font);
+    label.font->color = LayoutColor{QStringLiteral("clWindowText"), true, 0};
     TTestForm following(records);
     QCOMPARE(following.Color(), dark.color(QPalette::Button));
     QCOMPARE(following.Label1->palette().color(QPalette::WindowText),

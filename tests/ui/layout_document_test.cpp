@@ -70,8 +70,10 @@ class LayoutDocumentTest : public QObject {
     QCOMPARE(window.name, QStringLiteral("Form9"));
     QCOMPARE(window.form_class, QStringLiteral("TTestForm"));
     QCOMPARE(window.caption, QStringLiteral("Test"));
+    QVERIFY(window.left && window.top && window.width && window.height);
     QCOMPARE(QRect(*window.left, *window.top, *window.width, *window.height),
              QRect(10, 20, 300, 200));
+    QVERIFY(window.color);
     QCOMPARE(window.color->name, QStringLiteral("clBtnFace"));
     QVERIFY(window.color->system);
     QCOMPARE(window.pixels_per_inch, 96);
