@@ -67,7 +67,7 @@ mkdir -p "$stage/fonts"
 without_comments() {
   sed -e '/^[[:space:]]*\/\//d' -e '/^[[:space:]]*$/d' "$@"
 }
-for script in freijo.js shell.js early.js message_view.js; do
+for script in freijo.js shell.js early.js message_view.js keep_faces.js; do
   without_comments "web/$script" >"$stage/$script"
 done
 without_comments "$stage/freijo-core.js" >"$stage/freijo-core.js.part"
@@ -96,8 +96,8 @@ cp /usr/share/common-licenses/GPL-2 "$stage/fonts/GPL-2.txt"
 
 # The service worker keeps every file the page can show for visits without
 # a network; the faces' further parts (fetched only for a character beyond
-# the first part) and the licence texts are kept once they have been
-# fetched. The page is kept as './', which is how it is asked for. Its
+# the first part) are kept once the page has drawn with them
+# (web/keep_faces.js), the licence texts once they have been fetched. The page is kept as './', which is how it is asked for. Its
 # version is a digest of every file, so each build that
 # changes one is a new worker.
 files=$(cd "$stage" && find . -type f ! -name sw.js | sed 's|^\./||' | LC_ALL=C sort)

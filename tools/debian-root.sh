@@ -97,6 +97,12 @@ debian_root_open() {
   chmod 0755 "$debian_root_dir/usr/sbin/policy-rc.d"
   echo force-unsafe-io >"$debian_root_dir/etc/dpkg/dpkg.cfg.d/unsafe-io"
   cp /etc/resolv.conf "$debian_root_dir/etc/resolv.conf"
+  # A Debian 12 minbase root has no /etc/hosts, which an installed system
+  # has: without it "localhost" does not resolve (selenium reaches its
+  # drivers there).
+  [[ -e $debian_root_dir/etc/hosts ]] ||
+    printf '127.0.0.1\tlocalhost\n::1\t\tlocalhost ip6-localhost ip6-loopback\n' \
+      >"$debian_root_dir/etc/hosts"
 
   mount -t proc proc "$debian_root_dir/proc" && debian_root_mounted+=("$debian_root_dir/proc")
   mount -t sysfs sysfs "$debian_root_dir/sys" && debian_root_mounted+=("$debian_root_dir/sys")

@@ -79,7 +79,7 @@ if [ $core_only = 0 ]; then
 fi
 
 if [ $core_only = 0 ]; then
-  stage "the web edition: the number core in WebAssembly under Node.js, the page in headless Chromium"
+  stage "the web edition: the number core in WebAssembly under Node.js, the page in Chromium, Firefox and WebKit"
   tools/web-check.sh build/web-site
 else
   stage "the web edition: the number core in WebAssembly under Node.js"

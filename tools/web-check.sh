@@ -6,9 +6,7 @@
 #   3. the number core through the page's own module under Node.js, against
 #      the exact model (tests/web/check_core_module.py);
 #   4. the page in each browser engine of WEB_ENGINES (default: chromium
-#      firefox; webkit on demand, not by default yet: its service worker
-#      does not see the page's font fetches, so a face's further part is
-#      not kept offline), in pt-BR and en-US, with an axe-core audit, the
+#      firefox webkit), in pt-BR and en-US, with an axe-core audit, the
 #      touch layout on phones' screens and the offline reload
 #      (tests/web/browser_test.py, its engines in
 #      tests/web/browser_engines.py).
@@ -65,7 +63,7 @@ if ((browser)); then
     npm ci --prefix tests/web --no-audit --no-fund --loglevel=error
   fi
 
-  for engine in ${WEB_ENGINES:-chromium firefox}; do
+  for engine in ${WEB_ENGINES:-chromium firefox webkit}; do
     case $engine in
       chromium) version=$(chromium --version 2>/dev/null | head -n 1) ;;
       firefox) version=$(firefox-esr --version 2>/dev/null | head -n 1) ;;

@@ -158,4 +158,5 @@ try {
 // Kept for the next visit without a network.
 if ('serviceWorker' in navigator && window.isSecureContext) {
   navigator.serviceWorker.register('sw.js').catch(() => {});
+  import('./keep_faces.js').then(({ keepFaceParts }) => keepFaceParts(), () => {});
 }

@@ -27,20 +27,35 @@ self.addEventListener('activate', (event) => {
   })());
 });
 
-// The kept copy first; the network for what the copy does not hold. A file
-// of the fonts' folder fetched so (a face's further part, a licence) is
-// kept for the next time.
+// The kept copy first; the network for what the copy does not hold. A
+// licence of the fonts' folder fetched so is kept for the next time. A
+// request the page makes of its own HTTP cache first (cache:
+// 'force-cache', keep_faces.js) is the browser's to answer: this worker's
+// fetch would not read the page's HTTP cache in WebKit.
 const FONTS = new URL('fonts/', self.registration.scope).href;
 self.addEventListener('fetch', (event) => {
-  if (event.request.method !== 'GET') return;
+  if (event.request.method !== 'GET' || event.request.cache === 'force-cache') return;
   event.respondWith((async () => {
     const cache = await caches.open(CACHE);
     const kept = await cache.match(event.request, { ignoreSearch: true });
     if (kept) return kept;
     const response = await fetch(event.request);
-    if (response.ok && event.request.url.startsWith(FONTS)) {
+    if (response.ok && event.request.url.startsWith(FONTS) &&
+        !event.request.url.endsWith('.woff2')) {
       event.waitUntil(cache.put(event.request, response.clone()));
     }
     return response;
+  })());
+});
+
+// A face's part the page has drawn with, read from the page's HTTP cache
+// (keep_faces.js), kept in this version's copy.
+self.addEventListener('message', (event) => {
+  const { keep, body } = event.data ?? {};
+  if (typeof keep !== 'string' || !keep.startsWith(FONTS) || !keep.endsWith('.woff2') ||
+      !(body instanceof Blob)) return;
+  event.waitUntil((async () => {
+    const cache = await caches.open(CACHE);
+    if (!(await cache.match(keep))) await cache.put(keep, new Response(body));
   })());
 });

@@ -852,8 +852,10 @@ class FirstVisit(unittest.TestCase):
 class Offline(unittest.TestCase):
     # After the first visit the page works with the server gone: opened
     # again, it is served by its service worker and still computes, in its
-    # faces, the box's included, and a face's further part fetched online
-    # was kept too.
+    # faces, the box's included. A face's further part the page drew with
+    # online was kept too (by the page: WebKit's worker does not see font
+    # fetches), without being downloaded again, and the parts it never
+    # needed were not downloaded at all.
     def test_reload_with_server_gone(self):
         with SiteServer(SITE) as server, Browser('pt-BR') as browser:
             driver = browser.driver
@@ -868,6 +870,13 @@ class Offline(unittest.TestCase):
                 'caches.match("fonts/LiberationSerif-Bold.latin.woff2")'
                 '.then((r) => done(r !== undefined), () => done(false));'),
                 "the serif face's further part kept")
+            # Kept from the page's HTTP cache, not downloaded again. (The
+            # MiniBrowser WebKitWebDriver runs reads no HTTP cache for a
+            # page's fetch: there the page's copy is a second download.)
+            further = [path for path, _ in server.sent()
+                       if re.search(r'\.(latin|more)\.woff2$', path)]
+            self.assertEqual(further, ['/fonts/LiberationSerif-Bold.latin.woff2'] *
+                             (2 if browser.engine == 'webkit' else 1))
             server.stop()
             with self.assertRaises(OSError):
                 urllib.request.urlopen(server.url, timeout=2)
