@@ -39,6 +39,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / 'tests' / 'web'))
 
+from h2_site_server import H2SiteServer  # noqa: E402
 from phone_link import PhoneLink  # noqa: E402
 from site_browser import Browser, SiteServer, first_visit  # noqa: E402
 
@@ -79,6 +80,9 @@ DRAWN = ('const ready = arguments[0] === "page"'
 # the profile's rates; no connection set-up, no slow start.
 DEVTOOLS_NETWORK = {'offline': False, 'latency': 150, 'downloadThroughput': 1.6e6 / 8,
                     'uploadThroughput': 750e3 / 8}
+# The phone's screen in Lighthouse's mobile profile (a Moto G Power), with
+# touch: the page's touch layout.
+PHONE_SCREEN = {'width': 412, 'height': 823, 'deviceScaleFactor': 1.75, 'mobile': True}
 NO_NETWORK_THROTTLING = {'offline': False, 'latency': 0, 'downloadThroughput': -1,
                          'uploadThroughput': -1}
 
@@ -117,6 +121,8 @@ def mobile(browser, label, page, bare, runs, link=None):
     driver.execute_cdp_cmd('Network.emulateNetworkConditions',
                            NO_NETWORK_THROTTLING if link else DEVTOOLS_NETWORK)
     driver.execute_cdp_cmd('Emulation.setCPUThrottlingRate', {'rate': 4})
+    driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride', PHONE_SCREEN)
+    driver.execute_cdp_cmd('Emulation.setTouchEmulationEnabled', {'enabled': True})
     try:
         times = {'page': [], 'bare': []}
         for _ in range(runs):
@@ -125,6 +131,8 @@ def mobile(browser, label, page, bare, runs, link=None):
         timeline = driver.execute_script(TIMELINE)
     finally:
         driver.execute_cdp_cmd('Emulation.setCPUThrottlingRate', {'rate': 1})
+        driver.execute_cdp_cmd('Emulation.clearDeviceMetricsOverride', {})
+        driver.execute_cdp_cmd('Emulation.setTouchEmulationEnabled', {'enabled': False})
         driver.execute_cdp_cmd('Network.emulateNetworkConditions', NO_NETWORK_THROTTLING)
     p, b = statistics.median(times['page']), statistics.median(times['bare'])
     print('%-16s %12.1f %12.1f %7.2f   (drawn; page %.1f to %.1f, bare %.1f to %.1f)'
@@ -271,11 +279,14 @@ def main():
             print('%-16s %12.1f %12.1f %7.2f   (usable: ready and painted, the later of the two)'
                   % ('', up, ub, up / ub))
         slow = max(3, runs // 3)
-        with SiteServer(site, extra, link=link) as far:
+        # The modelled link's server: HTTP/2 over TLS, its certificate its own.
+        browser.driver.execute_cdp_cmd('Security.setIgnoreCertificateErrors', {'ignore': True})
+        with H2SiteServer(site, extra, link) as far:
             timeline = mobile(browser, 'mobile', far.url, far.url + 'bare.html', slow, link)
             mobile(browser, 'mobile, DevTools', page, bare, slow)
             print_timeline(timeline)
             check_link(browser, far, link)
+        link.close()
         first_visit_bytes(browser, server, page, bare)
     raw, packed, wasm, wasm_packed, fonts = sizes(site)
     print('site without the fonts: %d bytes (%d gzipped); freijo-core.wasm: %d bytes '

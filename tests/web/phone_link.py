@@ -62,8 +62,6 @@ class PhoneLink:
         self.order = itertools.count()
         self.visit = None
         self.closed = False
-        # The requests of the visit as they reached the server: (name, when).
-        self.started, self.arrivals = None, []
         self.thread = threading.Thread(target=self._run, daemon=True)
         self.thread.start()
 
@@ -80,16 +78,13 @@ class PhoneLink:
                 for answer in self.visit.answers:
                     answer.out.put(None)
             self.visit = _Visit()
-            self.started = time.monotonic()
-            self.arrivals = []
             self.cond.notify()
 
-    def request(self, head_bytes, name='?'):
+    def request(self, head_bytes):
         """A request that has just reached the server (its head head_bytes
         long): its answer, to send() and deliver."""
         now = time.monotonic()
         with self.cond:
-            self.arrivals.append((name, now))
             visit = self.visit
             if visit is None:
                 raise RuntimeError('PhoneLink.reset() before the first visit')

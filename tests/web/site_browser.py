@@ -7,10 +7,12 @@ the browser tests, the start-time benchmark and the screenshot.
 """
 import functools
 import http.server
+import mimetypes
 import os
 import sys
 import threading
 import time
+from pathlib import Path
 
 from selenium.webdriver.support.ui import WebDriverWait
 
@@ -28,32 +30,16 @@ class _Handler(http.server.SimpleHTTPRequestHandler):
     extra_pages = {}
     held = {}
 
+    @classmethod
+    def content_type(cls, name):
+        return cls.extensions_map.get(Path(name).suffix) or mimetypes.guess_type(name)[0] \
+            or 'application/octet-stream'
+
     def setup(self):
         super().setup()
         self.wfile = _CountingWriter(self.wfile, self)
 
     def do_GET(self):
-        link = self.server.link
-        if link is None:
-            self._answer()
-            return
-        # Over the modelled phone's link: the whole answer made first, then
-        # written piece by piece at the moments the link delivers them.
-        head = len(self.raw_requestline) + len(str(self.headers))
-        answer = link.request(head, self.path)
-        self.wfile.buffer = bytearray()
-        try:
-            self._answer()
-        finally:
-            data, self.wfile.buffer = self.wfile.buffer, None
-        answer.send(data)
-        for when, piece in answer.deliveries():
-            delay = when - time.monotonic()
-            if delay > 0:
-                time.sleep(delay)
-            self.wfile.out.write(piece)
-
-    def _answer(self):
         release = self.held.get(self.path)
         if release is not None:
             release.wait(WAIT)
@@ -79,8 +65,6 @@ class _CountingWriter:
 
     def __init__(self, out, handler):
         self.out, self.handler, self.entry = out, handler, None
-        # While a bytearray, the bytes are kept there instead of written.
-        self.buffer = None
 
     def write(self, data):
         server = self.handler.server
@@ -89,9 +73,6 @@ class _CountingWriter:
                 self.entry = [getattr(self.handler, 'path', '?'), 0]
                 server.sent.append(self.entry)
             self.entry[1] += len(data)
-        if self.buffer is not None:
-            self.buffer += data
-            return len(data)
         return self.out.write(data)
 
     def __getattr__(self, name):
@@ -99,10 +80,9 @@ class _CountingWriter:
 
 
 class _QuietServer(http.server.ThreadingHTTPServer):
-    def __init__(self, *args, link=None):
+    def __init__(self, *args):
         self.count_lock = threading.Lock()
         self.sent = []
-        self.link = link
         super().__init__(*args)
 
     def handle_error(self, request, client_address):
@@ -119,14 +99,12 @@ class SiteServer:
     `held` a path to a threading.Event: its answer waits until the event is
     set (at most WAIT seconds), as on a slow network. The bytes it sends,
     headers included and without compression, are counted for each answer
-    (`sent`). With a `link` (phone_link.PhoneLink), every answer reaches
-    the browser when that modelled network would have delivered it."""
+    (`sent`)."""
 
-    def __init__(self, site, extra_pages=None, held=None, link=None):
+    def __init__(self, site, extra_pages=None, held=None):
         handler = type('Handler', (_Handler,), {'extra_pages': dict(extra_pages or {}),
                                                 'held': dict(held or {})})
-        self.httpd = _QuietServer(('127.0.0.1', 0), functools.partial(handler, directory=str(site)),
-                                  link=link)
+        self.httpd = _QuietServer(('127.0.0.1', 0), functools.partial(handler, directory=str(site)))
         self.httpd.daemon_threads = True
         self.url = 'http://127.0.0.1:%d/' % self.httpd.server_address[1]
         self.thread = None
@@ -218,6 +196,11 @@ class Browser:
 
     def __exit__(self, *exc):
         self.session.close()
+
+
+def content_type(name):
+    """The type this server gives a file of that name."""
+    return _Handler.content_type(name)
 
 
 def first_visit(sent):
