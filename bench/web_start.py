@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """How soon the web edition is ready to use, against a bare page holding one
-input, in the same headless Chromium and the same run; and how large the
-site is.
+label, one field and one button, in the same headless Chromium and the same
+run; and how large the site is.
 
     bench/web_start.py SITE [RUNS]
 
@@ -11,26 +11,39 @@ the navigation), right after the button is parsed. The page's module and its
 number core may still be on their way then; a press before they arrive is
 answered when they have, and the moment the core has arrived
 ("freijo-core-arrived") is printed beside. The bare page is ready when its
-one input is parsed and the document is loaded (DOMContentLoaded has
-ended). Both are served by the same local server and visited in turn, RUNS
-times each (default 15):
+document is loaded (DOMContentLoaded has ended). Both are served by the same
+local server and visited in turn, RUNS times each (default 15):
   first visit  every cache and the service worker cleared before each visit;
   again        a repeat visit, the site kept by its service worker.
-  mobile       first visits under a phone's profile (Lighthouse's slow 4G:
-               150 ms round trip, 1.6 Mbit/s down, 750 kbit/s up; the CPU
-               4x slower), RUNS / 3 times each (at least 3), timed until
-               the page is drawn: the button enabled, every face it asked
-               for and its picture loaded, and its first paint made (the
-               bare page: loaded and painted).
-Prints the medians and their ratio (the goal is at most 1.5; on the mobile
-profile 1.6), the same for the first contentful paint of each page and
-for the moment it is usable (ready and painted, the later of the two: a
-button is pressed once it is seen), the bytes of a first visit as the server sent them (headers included, no
-compression: the page's own, the goal at most 100 kB, against the bare
-page's, and the service worker's copy for visits without a network, which
-follows), and the site's size without the fonts, the WebAssembly module's,
-and both as gzip would send them. Figures only: nothing here passes or
-fails.
+On a phone's profile (Lighthouse's mobile one: "slow 4G", 150 ms round
+trip, 1.6 Mbit/s down, 750 kbit/s up; the CPU 4x slower; a 412 x 823 screen
+at 1.75 device pixels a CSS pixel, with touch), first visits RUNS / 3 times
+each (at least 3), timed until the page is drawn: the button enabled, every
+face it asked for and its picture loaded, and its first paint made (the
+bare page: loaded and painted), in two rows:
+  mobile           the site served over HTTP/2 and TLS through a modelled
+                   link (tests/web/phone_link.py): a new connection's
+                   set-up (the name's look-up, TCP's and TLS's handshakes),
+                   a round trip for each request, TCP's slow start and the
+                   bandwidth shared between the answers under way. This is
+                   the row the goal is for. Under it, what the last visit
+                   of the page fetched when, and documents of 10, 50 and
+                   100 kB over the same link beside the round trips
+                   Lighthouse's simulation counts for them and the time
+                   their bytes take at the full rate, a look at the model;
+  mobile, DevTools the same pages with Chromium's own throttling, which
+                   holds each request 150 ms and caps the rates but knows
+                   no connection and no slow start.
+Prints the medians and their ratio (the goal is at most 1.5; on the phone's
+profile, over the modelled link, 1.6), the same for the first contentful
+paint of each page and for the moment it is usable (ready and painted, the
+later of the two: a button is pressed once it is seen), the bytes of a first
+visit as the server sent them (headers included, no compression: the page's
+own, the goal at most 100 kB, against the bare page's, and the service
+worker's copy for visits without a network, which follows), and the site's
+size without the fonts, the WebAssembly module's, and both as gzip would
+send them. Figures only: nothing here passes or fails. Needs the package
+set web-bench of tools/packages.sh.
 """
 import gzip
 import statistics
@@ -164,7 +177,11 @@ def round_trip_count(link, size):
 
 def check_link(browser, server, link):
     """Documents of CHECK_SIZES over the link: when each was whole in the
-    browser, beside the round-trip count (the CPU not slowed)."""
+    browser, beside the round-trip count and the time at the link's full
+    rate after the set-up and the request's round trip (the CPU not
+    slowed). The link's own time lies between them and the count plus the
+    time the last window takes through the link, which the count leaves
+    out."""
     figures = []
     for size in CHECK_SIZES:
         url = server.url + 'check-%d.html' % size
@@ -177,8 +194,9 @@ def check_link(browser, server, link):
             ends.append(browser.wait(lambda d: d.execute_script(
                 'const n = performance.getEntriesByType("navigation")[0];'
                 'return n && n.responseEnd > 0 ? n.responseEnd : null'), 'the document'))
-        figures.append('%d kB %.0f ms (counted %.0f)' % (
-            size // 1000, statistics.median(ends), round_trip_count(link, size)))
+        full_rate = (link.set_up_time() + link.rtt + size / link.down) * 1000
+        figures.append('%d kB %.0f ms (counted %.0f, at the full rate %.0f)' % (
+            size // 1000, statistics.median(ends), round_trip_count(link, size), full_rate))
     print('   the link model: a document of ' + ', '.join(figures))
 
 

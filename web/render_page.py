@@ -333,14 +333,12 @@ ENTRY_FIELDS = ('Edit1', 'Edit2', 'Edit3', 'Edit4')
 
 # The page's first script (web/early.js), right after the window's
 # controls: it enables the buttons and keeps their early presses, then asks
-# ahead for the modules the page's module imports, the serif face and the
-# number core.
+# ahead for the modules the page's module imports and the number core.
 EARLY = '<script src="early.js" data-buttons="%s" data-ahead="%s"></script>'
 
 
-# The modules the page's module imports. (The serif face is asked for by
-# its own rule, through document.fonts, and the core is fetched by the
-# script itself: a preload of either was fetched twice by WebKit.)
+# The modules the page's module imports. (The core is fetched by the script
+# itself: a preload of it was fetched twice by WebKit.)
 AHEAD = [
     ['modulepreload', 'freijo-core.js', None, None],
     ['modulepreload', 'shell.js', None, None],
