@@ -144,11 +144,12 @@ class PageCase:
         self.assertEqual(self.calculate(), expected_for(['63,00', '1,90', '1,90', '975,00'],
                                                         self.separator))
 
-    # What the module and the serif face need is asked for by the page
-    # itself as soon as the window is parsed, and each is fetched once: a
-    # preload whose attributes differ from the fetch it stands for is
-    # fetched a second time, and the number core, fetched by the page
-    # rather than preloaded, is not fetched again by the module.
+    # What the module needs is asked for by the page itself as soon as the
+    # window is parsed, and the faces the window draws by the document's
+    # head, and each is fetched once: a preload whose attributes differ
+    # from the fetch it stands for is fetched a second time, and the number
+    # core, fetched by the page rather than preloaded, is not fetched again
+    # by the module.
     def test_fetched_ahead_once(self):
         # The modules, asked for by early.js, and the first parts of the two
         # faces the window draws in, by the document.
