@@ -10,9 +10,9 @@ on the far side of the world's wires, for a first visit.
 
 The browser talks to the server over the loopback, where nothing takes any
 time; the server holds each piece of an answer back until the moment the
-modelled link would have delivered it (SiteServer writes it then). The model
-is that of one HTTP/2 connection over TLS to one origin, which is how static
-hosts serve a site today:
+modelled link would have delivered it (h2_site_server.py writes it then).
+The model is that of one HTTP/2 connection over TLS to one origin, which is
+how static hosts serve a site today:
 
 - set-up: the first request of a visit waits for the host's name to be
   looked up (two round trips), the TCP handshake (one) and the TLS handshake
@@ -66,7 +66,8 @@ class PhoneLink:
         self.thread.start()
 
     def set_up_time(self):
-        """Round trips before a visit's first request can go out."""
+        """Seconds before a visit's first request can go out: the name's
+        look-up, TCP's handshake and TLS's."""
         return (self.lookup_trips + 2) * self.rtt
 
     def reset(self):
