@@ -14,6 +14,7 @@
 #   freijo_install_packages web          # what tools/build-web.sh needs
 #   freijo_install_packages web-node     # and tools/web-check.sh --no-browser
 #   freijo_install_packages web-check    # and tools/web-check.sh
+#   freijo_install_packages web-bench    # and bench/web_start.py
 #   freijo_generate_locales              # the locales the tests switch to
 #
 # Names are release-neutral wherever Debian has such a name: `clang`, `llvm`
@@ -154,6 +155,12 @@ freijo_packages() {
         # installed from elsewhere brings its npm along, and its package
         # then conflicts with Debian's npm.
         command -v npm >/dev/null || printf '%s\n' npm ;;
+      web-bench)
+        # bench/web_start.py: the same browsers, and for its phone rows the
+        # site over HTTP/2 and TLS (python3-h2; its certificate made with
+        # python3-cryptography).
+        freijo_packages web-check
+        printf '%s\n' python3-h2 python3-cryptography ;;
       cross)
         # The number core built for every other release architecture with
         # Debian's cross compilers and run under qemu-user

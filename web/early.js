@@ -5,19 +5,18 @@
 // in their order): the page is usable before its modules and its number
 // core have arrived.
 //
-// It then asks for what the module and its face will ask for. Preloads in
-// the head start the same fetches a few milliseconds sooner, but their
-// answers, arriving while the document is read, made Chromium break off
-// reading it after the head and reach the button 15 to 25 ms later. (The
-// module itself is found in the head by the browser's look-ahead, which
-// does not hold the reading up.) The attributes are those of the fetches
-// they stand for, or the browser fetches twice. The serif face, in which
-// every text but the superscript is drawn, is asked for through its own
-// @font-face rule (document.fonts.load), and the number core is fetched
-// here and its answer compiled by the page's module
-// (window.freijoCoreFetch): WebKit hands neither a font's nor a fetch's
-// preload to the request that follows, and downloaded both twice. A
-// failure is the module's, or the page's faces', to tell.
+// It then asks for what the module will ask for. Preloads in the head start
+// the same fetches a few milliseconds sooner, but their answers, arriving
+// while the document is read, made Chromium break off reading it after the
+// head and reach the button 15 to 25 ms later. (The module itself is found
+// in the head by the browser's look-ahead, which does not hold the reading
+// up; so are the faces the window draws, whose preloads are in the head
+// because on a slow network they would otherwise wait for the stylesheet.)
+// The attributes are those of the fetches they stand for, or the browser
+// fetches twice. The number core is fetched here and its answer compiled
+// by the page's module (window.freijoCoreFetch): WebKit does not hand a
+// fetch's preload to the fetch that follows, and downloaded it twice. A
+// failure is the module's to tell.
 {
   const script = document.currentScript;
   const early = (window.freijoEarlyPresses ??= { taken: false, presses: [] });
@@ -40,7 +39,6 @@
     }
     document.head.append(link);
   }
-  document.fonts.load('700 16px "Freijo Serif"').catch(() => {});
   window.freijoCoreFetch = fetch('freijo-core.wasm');
   window.freijoCoreFetch.catch(() => {});
 }

@@ -138,6 +138,11 @@ def colour(name):
     return _colours[name]
 
 
+def face_of(font):
+    """The served face, (family, weight), a layout's font is drawn in."""
+    return FACES[font['Name']][0], 700 if 'fsBold' in font.get('Style', []) else 400
+
+
 def font_rules(font):
     face = font.get('Name')
     if face not in FACES:
@@ -273,8 +278,21 @@ def render(facts, faces):
         '@font-face { font-family: "%s"; font-weight: %d; font-display: swap; '
         'src: url("%s") format("woff2"); unicode-range: %s; }' % f for f in faces)
     rules = '\n'.join('%s { %s; }' % (s, '; '.join(r)) for s, r in styles)
+    # The first part of each face the window's controls draw in, asked for
+    # by the document itself: otherwise it is asked for only once the
+    # stylesheet has arrived, a round trip later, which on a slow network is
+    # most of the wait for the page to be drawn.
+    drawn_faces = {face_of(c['properties']['Font']) for c in controls
+                   if 'Font' in c['properties']
+                   and (c['properties'].get('Caption') or c['properties'].get('Text'))}
+    first_parts = {}
+    for family, weight, file, _ in faces:
+        first_parts.setdefault((family, weight), file)
+    preloads = ''.join(FACE_PRELOAD % html.escape(first_parts[face])
+                       for face in sorted(drawn_faces))
     page = PAGE.format(
         lang='pt-BR', title=html.escape(caption), face=face_colour, policy=POLICY,
+        face_preloads=preloads,
         controls='\n'.join('  ' + line for line in body),
         box_caption=html.escape(facts['title']),
         full_stop=html.escape(facts['full_stop']),
@@ -299,11 +317,6 @@ def drawn_texts(facts):
     letters, which quote the text refused and end in a full stop."""
     layout = facts['layout']
     wanted = {face: set() for face in SOURCES}
-
-    def face_of(font):
-        family = FACES[font['Name']][0]
-        return family, 700 if 'fsBold' in font.get('Style', []) else 400
-
     for c in layout['controls']:
         p = c['properties']
         if 'Font' in p:
@@ -320,18 +333,21 @@ ENTRY_FIELDS = ('Edit1', 'Edit2', 'Edit3', 'Edit4')
 
 # The page's first script (web/early.js), right after the window's
 # controls: it enables the buttons and keeps their early presses, then asks
-# ahead for the modules the page's module imports, the serif face and the
-# number core.
+# ahead for the modules the page's module imports and the number core.
 EARLY = '<script src="early.js" data-buttons="%s" data-ahead="%s"></script>'
 
 
-# The modules the page's module imports. (The serif face is asked for by
-# its own rule, through document.fonts, and the core is fetched by the
-# script itself: a preload of either was fetched twice by WebKit.)
+# The modules the page's module imports. (The core is fetched by the script
+# itself: a preload of it was fetched twice by WebKit.)
 AHEAD = [
     ['modulepreload', 'freijo-core.js', None, None],
     ['modulepreload', 'shell.js', None, None],
 ]
+
+
+# A face's preload: its attributes are those of the fetch its @font-face
+# rule makes (anonymous CORS), or the browser fetches it twice.
+FACE_PRELOAD = '<link rel="preload" href="%s" as="font" type="font/woff2" crossorigin>\n'
 
 
 # Scripts are the site's own files ('wasm-unsafe-eval' lets them compile
@@ -355,7 +371,7 @@ PAGE = '''<!DOCTYPE html>
 <link rel="apple-touch-icon" href="freijo-256.png">
 <link rel="stylesheet" href="freijo.css">
 <link rel="stylesheet" href="touch.css" media="{touch_media}">
-<script type="module" src="freijo.js"></script>
+{face_preloads}<script type="module" src="freijo.js"></script>
 </head>
 <body>
 <main id="Form1">

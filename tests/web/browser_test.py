@@ -144,13 +144,17 @@ class PageCase:
         self.assertEqual(self.calculate(), expected_for(['63,00', '1,90', '1,90', '975,00'],
                                                         self.separator))
 
-    # What the module and the serif face need is asked for by the page
-    # itself as soon as the window is parsed, and each is fetched once: a
-    # preload whose attributes differ from the fetch it stands for is
-    # fetched a second time, and the number core, fetched by the page
-    # rather than preloaded, is not fetched again by the module.
+    # What the module needs is asked for by the page itself as soon as the
+    # window is parsed, and the faces the window draws by the document's
+    # head, and each is fetched once: a preload whose attributes differ
+    # from the fetch it stands for is fetched a second time, and the number
+    # core, fetched by the page rather than preloaded, is not fetched again
+    # by the module.
     def test_fetched_ahead_once(self):
-        ahead = {'freijo-core.js': 'modulepreload', 'shell.js': 'modulepreload'}
+        # The modules, asked for by early.js, and the first parts of the two
+        # faces the window draws in, by the document.
+        faces = {'DejaVuSans-Bold.woff2': 'preload', 'LiberationSerif-Bold.woff2': 'preload'}
+        ahead = {'freijo-core.js': 'modulepreload', 'shell.js': 'modulepreload', **faces}
         fetches = self.browser.wait(lambda d: d.execute_script(
             'if (document.readyState !== "complete" || document.fonts.status !== "loaded")'
             '  return null;'
@@ -162,13 +166,14 @@ class PageCase:
             'return [...document.head.querySelectorAll("link[rel$=preload]")]'
             '.map(l => [l.href.split("/").pop(), l.rel])')
         self.assertEqual(dict(links), ahead)
-        fetched = list(ahead) + ['freijo-core.wasm']
+        fetched = [name for name in ahead if name not in faces] + ['freijo-core.wasm']
         self.assertEqual({name: fetches.get(name, 0) for name in fetched},
                          {name: 1 for name in fetched})
-        # The face asked for through its rule: fetched once, or taken from
-        # the browser's memory (Firefox lists no fetch for a face an earlier
-        # page loaded).
-        self.assertLessEqual(fetches.get('LiberationSerif-Bold.woff2', 0), 1, fetches)
+        # The faces, asked for by their preloads and their rules: fetched
+        # once, or taken from the browser's memory (Firefox lists no fetch
+        # for a face an earlier page loaded).
+        for name in faces:
+            self.assertLessEqual(fetches.get(name, 0), 1, fetches)
 
     # The controls stand where the layout puts them, at their stored sizes;
     # labels take their captions' sizes, which with the served faces are
@@ -839,6 +844,10 @@ class FirstVisit(unittest.TestCase):
             fetched = {path for path, _ in page}
             again = [(path, n) for path, n in copy if path in fetched and n > 1000]
             self.assertEqual(again, [], listing)
+        # Each face the page asked for (by its preload and by its rule) came
+        # once.
+        paths = [path for path, _ in page]
+        self.assertEqual([path for path in set(paths) if paths.count(path) > 1], [], listing)
         faces = sorted({path for path, _ in page + copy if path.endswith('.woff2')})
         self.assertEqual([path for path, _ in page + copy if path.startswith('/fonts/') and
                           not path.endswith('.woff2')], [], listing)

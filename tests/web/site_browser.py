@@ -7,10 +7,12 @@ the browser tests, the start-time benchmark and the screenshot.
 """
 import functools
 import http.server
+import mimetypes
 import os
 import sys
 import threading
 import time
+from pathlib import Path
 
 from selenium.webdriver.support.ui import WebDriverWait
 
@@ -27,6 +29,11 @@ class _Handler(http.server.SimpleHTTPRequestHandler):
                       '.webmanifest': 'application/manifest+json', '.mjs': 'text/javascript'}
     extra_pages = {}
     held = {}
+
+    @classmethod
+    def content_type(cls, name):
+        return cls.extensions_map.get(Path(name).suffix) or mimetypes.guess_type(name)[0] \
+            or 'application/octet-stream'
 
     def setup(self):
         super().setup()
@@ -189,6 +196,11 @@ class Browser:
 
     def __exit__(self, *exc):
         self.session.close()
+
+
+def content_type(name):
+    """The type this server gives a file of that name."""
+    return _Handler.content_type(name)
 
 
 def first_visit(sent):
