@@ -57,7 +57,7 @@ stage=$(mktemp -d "${TMPDIR:-/tmp}/freijo-site.XXXXXX")
 facts=$(mktemp "${TMPDIR:-/tmp}/freijo-facts.XXXXXX")
 trap 'rm -rf "$stage" "$facts"' EXIT
 mkdir -p "$stage/fonts"
-"$dump_build/ui/layout_dump" resources/tform1.layout >"$facts"
+"$dump_build/ui/dump/layout_dump" resources/tform1.layout >"$facts"
 # Debian's own python3, which has fonttools, whatever else PATH holds. It
 # writes freijo-core.js too (its table of outcomes from the dump).
 /usr/bin/python3 web/render_page.py "$facts" "$stage"

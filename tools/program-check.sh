@@ -98,7 +98,7 @@ echo "== the $arch program in a real window under X ($qemu)"
 in_root bash -c "mkdir -p /opt/$arch && printf '%s\n' '#!/bin/sh' \
   'exec $qemu /src/$build/ui/freijo \"\$@\"' >/opt/$arch/freijo &&
   printf '%s\n' '#!/bin/sh' \
-  'exec $qemu /src/$build/tests/ui/modal_box_test \"\$@\"' >/opt/$arch/modal_box_test &&
+  'exec $qemu /src/$build/tests/ui/shell/modal_box_test \"\$@\"' >/opt/$arch/modal_box_test &&
   printf '%s\n' '#!/bin/sh' \
   'exec $qemu /src/$build/tests/e2e/window_rules \"\$@\"' >/opt/$arch/window_rules &&
   chmod 0755 /opt/$arch/freijo /opt/$arch/modal_box_test /opt/$arch/window_rules"

@@ -1,9 +1,9 @@
 // Escolha do Freijó: the breaking load of a freijó batten in a three-point
 // bending test.
-#include "ui/application.h"
-#include "ui/entry_routine.h"
-#include "ui/exit_status.h"
-#include "ui/tform1.h"
+#include "ui/shell/application.h"
+#include "ui/shell/entry_routine.h"
+#include "ui/shell/exit_status.h"
+#include "ui/shell/tform1.h"
 
 int main(int argc, char** argv) {
   KeepExitStatusZero();

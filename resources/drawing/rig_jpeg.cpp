@@ -6,7 +6,7 @@
 #include <string>
 
 #include "drawing.h"
-#include "ui/jpeg_errors.h"
+#include "ui/controls/jpeg_errors.h"
 
 namespace drawing {
 

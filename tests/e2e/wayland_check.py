@@ -10,7 +10,7 @@ the protocol log and from screenshots of the compositor's output:
     (scroll bars) hides;
  3. when the compositor goes away the program ends with exit status 0;
  4. the error box is modal and stays over the main window: on a second
-    weston, tests/ui/modal_box_test (the program's entry routine and window,
+    weston, tests/ui/shell/modal_box_test (the program's entry routine and window,
     driven through Qt's window-system interface, since headless weston has
     no input devices) brings the box up with a span of 0 and checks from
     inside that input to the main window is blocked until OK and that the
@@ -25,7 +25,7 @@ the protocol log and from screenshots of the compositor's output:
 pixel). With a screenshot path, the output is saved there with the window,
 and beside it (SCREENSHOT-box.png) with the error box over the window. The
 test program is looked for in the build tree FREIJO_BINARY comes from
-(../tests/ui/modal_box_test), or where FREIJO_BOX_TEST names it. Keys and
+(../tests/ui/shell/modal_box_test), or where FREIJO_BOX_TEST names it. Keys and
 clicks of a user's are tested under X (xcheck.py). Needs (Debian 12):
 weston qt6-wayland imagemagick fontconfig. Every wait is bounded (X_WAIT
 seconds, 20 by default); any failure exits non-zero.

@@ -5,7 +5,7 @@
 //   window_rules EXECUTABLE
 #include <cstdio>
 
-#include "ui/program_title.h"
+#include "ui/rules/program_title.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

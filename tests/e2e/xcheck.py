@@ -3,12 +3,12 @@
 waits for its window, shows the error box for a span of 0 (typed as a user
 would), closes the box and then the window as the window manager does
 (WM_DELETE_WINDOW), and checks that the program ends with exit status 0.
-Then, on the same display, tests/ui/modal_box_test (the program's entry
+Then, on the same display, tests/ui/shell/modal_box_test (the program's entry
 routine and window, driven through Qt's window-system interface) checks
 that the box blocks input to the main window until OK and is its transient
 child; meanwhile the window manager must have the box as transient for the
 main window (WM_TRANSIENT_FOR) and stacked above it. The test is looked for
-in the build tree FREIJO_BINARY comes from (../tests/ui/modal_box_test), or
+in the build tree FREIJO_BINARY comes from (../tests/ui/shell/modal_box_test), or
 where FREIJO_BOX_TEST names it.
 
     xcheck.py [--scale FACTOR] [--gtk-dark] FREIJO_BINARY [SCREENSHOT.png]

@@ -34,7 +34,7 @@ TOP = os.path.normpath(os.path.join(HERE, '..', '..'))
 WAIT = float(os.environ.get('X_WAIT', '20'))
 SHOTS = os.environ.get('X_SHOTS') or os.path.join(TOP, 'build', 'screenshots')
 display.WAIT = WAIT
-# The longest single wait of the test program tests/ui/modal_box_test (its
+# The longest single wait of the test program tests/ui/shell/modal_box_test (its
 # kPictureWait, in seconds). A driver waiting for that program to end allows
 # this and X_WAIT more, so that the program's own, more telling, failure
 # comes first and a slow but working run is not cut short.
@@ -221,9 +221,9 @@ class Check:
 
     def box_test_for(self, binary):
         """The error box test of the build tree `binary` comes from
-        (../tests/ui/modal_box_test), or the one FREIJO_BOX_TEST names."""
+        (../tests/ui/shell/modal_box_test), or the one FREIJO_BOX_TEST names."""
         box_test = os.environ.get('FREIJO_BOX_TEST') or os.path.join(
-            os.path.dirname(binary), '..', 'tests', 'ui', 'modal_box_test')
+            os.path.dirname(binary), '..', 'tests', 'ui', 'shell', 'modal_box_test')
         if not os.access(box_test, os.X_OK):
             self.fail('no modal_box_test at %s (build the tree\'s tests, or '
                       'name it in FREIJO_BOX_TEST)' % box_test)
@@ -428,7 +428,7 @@ class Check:
         return window
 
     # --- the test program that pauses for pictures -------------------------
-    # tests/ui/modal_box_test, given FREIJO_TEST_PAUSE_DIR, stops at named
+    # tests/ui/shell/modal_box_test, given FREIJO_TEST_PAUSE_DIR, stops at named
     # moments: it makes DIR/MOMENT.up and goes on once DIR/MOMENT.done is
     # there.
 

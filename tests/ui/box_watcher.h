@@ -18,7 +18,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "ui/error_box.h"
+#include "ui/shell/error_box.h"
 
 struct SeenBox {
   QString caption;

@@ -12,9 +12,9 @@
 #include <cstdio>
 
 #include "calc/number_separators.h"
-#include "ui/application.h"
-#include "ui/floating_point.h"
-#include "ui/text_metrics.h"
+#include "ui/controls/text_metrics.h"
+#include "ui/shell/application.h"
+#include "ui/shell/floating_point.h"
 
 #define FREIJO_UI_TEST_MAIN(TestClass)                            \
   int main(int argc, char** argv) {                               \

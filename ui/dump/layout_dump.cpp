@@ -1,0 +1,151 @@
+// Prints what the web edition's page is made from, as the desktop program
+// reads and rules it, so that the page's build restates none of it:
+//
+//   layout_dump LAYOUT
+//
+// writes one JSON object to standard output:
+//   "layout"       the window's and the controls' records as the layout
+//                  reader reads them, in the layout's own names ("object",
+//                  "class", "properties": Left, Top, Width, Height, Font
+//                  {Name, Height, Style, Color}, Caption...); every control
+//                  has its four edges, every font its colour, and each
+//                  control says beside its properties whether it is
+//                  "windowed" (takes the focus, drawn above the rest)
+//   "frame"        the frame around the stored outer size: Width, Height
+//   "colours"      every colour name as the designed window draws it,
+//                  "#rrggbb"
+//   "title"        the application's title, the error boxes' caption
+//   "outcomes"     the calculate command's kinds of outcome in the order of
+//                  their numbers: name, error class
+//   "full_stop"    the character a message gets at its end in the error box
+//                  and the last byte must sort after for it
+// A layout with faults prints each to standard error and exits with 1.
+#include <QByteArray>
+#include <QColor>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QString>
+
+#include <cstdio>
+
+#include "calc/calc_error_names.h"
+#include "ui/layout/layout_document.h"
+#include "ui/look/designed_palette.h"
+#include "ui/look/layout_colour.h"
+#include "ui/rules/full_stop.h"
+#include "ui/rules/layout_frame.h"
+#include "ui/rules/program_title.h"
+
+namespace {
+
+QString Utf8(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QJsonObject Font(const FontRecord& font) {
+  QJsonArray styles;
+  for (const auto& [on, name] : {std::pair{font.bold, "fsBold"},
+                                 {font.italic, "fsItalic"},
+                                 {font.underline, "fsUnderline"},
+                                 {font.strike_out, "fsStrikeOut"}})
+    if (on) styles.append(QLatin1String(name));
+  QJsonObject object{{"Name", font.face},
+                     {"Height", font.height},
+                     {"Style", styles},
+                     {"Color", font.color.name}};
+  if (!font.charset.isEmpty()) object.insert("Charset", font.charset);
+  return object;
+}
+
+QJsonObject Window(const WindowRecord& window) {
+  QJsonObject p{{"Font", Font(window.font)},
+                {"PixelsPerInch", window.pixels_per_inch}};
+  if (window.caption) p.insert("Caption", *window.caption);
+  if (window.left) p.insert("Left", *window.left);
+  if (window.top) p.insert("Top", *window.top);
+  if (window.width) p.insert("Width", *window.width);
+  if (window.height) p.insert("Height", *window.height);
+  if (window.color) p.insert("Color", window.color->name);
+  if (window.text_height) p.insert("TextHeight", window.text_height);
+  return p;
+}
+
+QJsonObject Control(const ControlRecord& control) {
+  QJsonObject p{{"Left", control.bounds.left()},
+                {"Top", control.bounds.top()},
+                {"Width", control.bounds.width()},
+                {"Height", control.bounds.height()}};
+  if (control.font) p.insert("Font", Font(*control.font));
+  const std::pair<const char*, const std::optional<QString>*> texts[] = {
+      {"Caption", &control.caption},
+      {"Text", &control.text},
+      {"Picture", &control.picture},
+      {"AccessibleName", &control.accessible_name},
+      {"FocusControl", &control.focus_control}};
+  for (const auto& [key, value] : texts)
+    if (*value) p.insert(QLatin1String(key), **value);
+  if (control.tab_order) p.insert("TabOrder", *control.tab_order);
+  for (const EventRecord& event : control.events)
+    p.insert(event.event, event.handler);
+  return {{"object", control.name},
+          {"class", KindName(control.kind)},
+          {"windowed", control.IsWindowed()},
+          {"properties", p}};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fputs("usage: layout_dump LAYOUT\n", stderr);
+    return 2;
+  }
+  QFile file(QFile::decodeName(argv[1]));
+  if (!file.open(QIODevice::ReadOnly)) {
+    std::fprintf(stderr, "layout_dump: %s: %s\n", argv[1],
+                 file.errorString().toLocal8Bit().constData());
+    return 1;
+  }
+  const LayoutReading reading = ReadLayoutDocument(file.readAll());
+  if (!reading.Ok()) {
+    for (const LayoutFault& fault : reading.faults)
+      std::fprintf(stderr, "layout_dump: %s: %s\n", argv[1],
+                   fault.Text().toLocal8Bit().constData());
+    return 1;
+  }
+  const LayoutDocument& document = reading.document;
+
+  QJsonArray controls;
+  for (const ControlRecord& control : document.controls)
+    controls.append(Control(control));
+  const QJsonObject layout{{"object", document.window.name},
+                           {"class", document.window.form_class},
+                           {"properties", Window(document.window)},
+                           {"controls", controls}};
+
+  // The page keeps the designed look whatever the reader's theme, as the
+  // window does for a layout of fixed colours.
+  const QPalette palette = DesignedPalette();
+  QJsonObject colours;
+  for (const LayoutColor& color : LayoutColors())
+    colours.insert(color.name, ColorOf(color, palette).name());
+
+  QJsonArray outcomes;
+  for (const CalcErrorName& entry : kCalcErrorNames)
+    outcomes.append(QJsonObject{{"name", Utf8(entry.name)},
+                                {"class", Utf8(entry.error_class)}});
+
+  const QJsonObject facts{
+      {"layout", layout},
+      {"frame", QJsonObject{{"Width", kLayoutFrame.width()},
+                            {"Height", kLayoutFrame.height()}}},
+      {"colours", colours},
+      {"title", TitleFromExecutablePath(FREIJO_EXECUTABLE_NAME)},
+      {"outcomes", outcomes},
+      {"full_stop", QString(QLatin1Char(kFullStop))}};
+  const QByteArray json = QJsonDocument(facts).toJson(QJsonDocument::Indented);
+  std::fwrite(json.constData(), 1, static_cast<size_t>(json.size()), stdout);
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
