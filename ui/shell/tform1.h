@@ -69,6 +69,8 @@ class TForm1 : public TForm {
   // Edit4 into Edit5. Catches nothing: an error leaves Edit5 as it was and
   // goes to the application's report. Sender, the button, is kept for the
   // handler's form and not read.
+  // No caller names it: the layout's OnClick binds it by name
+  // (ui/shell/event_binding.*).
   Q_INVOKABLE void Button1Click(QObject* Sender);
 };
 
