@@ -29,9 +29,10 @@ sideways scrolling.
 """
 import html
 import json
-import struct
 import sys
 from pathlib import Path
+
+from fontTools.ttLib import TTFont
 
 import touch_layout
 from faces import SOURCES, TYPED, cut_faces
@@ -63,53 +64,19 @@ class LayoutError(Exception):
 
 
 class Advances:
-    """The design advance widths of a TrueType font's characters, read from
-    its cmap (Windows Unicode BMP, format 4), hhea, hmtx and head tables."""
+    """The design advance widths of a font's characters (fontTools' reading
+    of its character map and horizontal metrics)."""
 
     def __init__(self, path):
-        data = Path(path).read_bytes()
-        tables = {}
-        for i in range(struct.unpack_from('>H', data, 4)[0]):
-            tag, _, offset, _ = struct.unpack_from('>4sLLL', data, 12 + 16 * i)
-            tables[tag.decode('latin-1')] = offset
-        self.units_per_em = struct.unpack_from('>H', data, tables['head'] + 18)[0]
-        metrics = struct.unpack_from('>H', data, tables['hhea'] + 34)[0]
-        self.advances = [struct.unpack_from('>H', data, tables['hmtx'] + 4 * i)[0]
-                         for i in range(metrics)]
-        cmap = tables['cmap']
-        subtable = None
-        for i in range(struct.unpack_from('>H', data, cmap + 2)[0]):
-            platform, encoding, offset = struct.unpack_from('>HHL', data, cmap + 4 + 8 * i)
-            if (platform, encoding) == (3, 1):
-                subtable = cmap + offset
-        if subtable is None or struct.unpack_from('>H', data, subtable)[0] != 4:
-            raise LayoutError('%s has no Unicode character map of format 4' % path)
-        segments = struct.unpack_from('>H', data, subtable + 6)[0] // 2
-        ends = subtable + 14
-        starts = ends + 2 * segments + 2
-        deltas = starts + 2 * segments
-        range_offsets = deltas + 2 * segments
-        self.glyphs = {}
-        for k in range(segments):
-            end, = struct.unpack_from('>H', data, ends + 2 * k)
-            start, = struct.unpack_from('>H', data, starts + 2 * k)
-            delta, = struct.unpack_from('>H', data, deltas + 2 * k)
-            range_offset, = struct.unpack_from('>H', data, range_offsets + 2 * k)
-            for code in range(start, min(end, 0xFFFE) + 1):
-                if range_offset == 0:
-                    glyph = (code + delta) & 0xFFFF
-                else:
-                    at = range_offsets + 2 * k + range_offset + 2 * (code - start)
-                    glyph, = struct.unpack_from('>H', data, at)
-                    glyph = (glyph + delta) & 0xFFFF if glyph else 0
-                self.glyphs[code] = glyph
+        font = TTFont(path)
+        self.units_per_em = font['head'].unitsPerEm
+        self.glyphs = font.getBestCmap()
+        self.metrics = font['hmtx'].metrics
+        self.missing = font.getGlyphOrder()[0]
 
     def width(self, text, size):
         """The text's width at `size` pixels to the em, without kerning."""
-        total = 0
-        for character in text:
-            glyph = self.glyphs.get(ord(character), 0)
-            total += self.advances[min(glyph, len(self.advances) - 1)]
+        total = sum(self.metrics[self.glyphs.get(ord(c), self.missing)][0] for c in text)
         return total * size / self.units_per_em
 
 
