@@ -129,12 +129,12 @@ freijo_packages() {
         # (which brings its libc++abi), the layout reader's dump the page is made from
         # (ui/layout_dump: the system's compiler, Qt Core and Qt Gui), the
         # faces served with it, cut and written as WOFF2 with fonttools and
-        # brotli, the picture's pixels as djpeg decodes them, and binaryen's
-        # optimizer for the WebAssembly module.
+        # brotli, the picture's pixels as djpeg decodes them, written as a
+        # PNG with Pillow, and binaryen's optimizer for the WebAssembly module.
         printf '%s\n' cmake make clang lld llvm wasi-libc libc++-dev-wasm32 \
           libclang-rt-dev-wasm32 python3 g++ qt6-base-dev \
           fonts-liberation fonts-dejavu-core base-files \
-          python3-fonttools python3-brotli libjpeg-turbo-progs binaryen ;;
+          python3-fonttools python3-brotli libjpeg-turbo-progs python3-pil binaryen ;;
       web-node)
         # tools/web-check.sh --no-browser: the site, and its module under
         # Node.js.
