@@ -4,6 +4,7 @@ WOFF2 (Debian's python3-fonttools, with python3-brotli for its compression).
     fontconfig_file(name, weight) -> the font file the desktop draws with
     cut_faces(wanted, sources, folder)
         -> [(family, weight, file, unicode_range), ...]
+    copy_licences(sources, folder)  the copyright files of their packages
 
 `wanted` maps each served face, (family, weight), to the characters the
 page draws in it, `sources` to its font file. Each face is written in up to three parts, each with the
@@ -149,3 +150,20 @@ def cut_faces(wanted, sources, folder):
                    folder.parent / name, family)
             rules.append((family, weight, name, covered))
     return rules
+
+
+def copy_licences(sources, folder):
+    """The copyright file of each package the served files come from (as
+    dpkg knows them), as Debian ships it, written to folder as
+    PACKAGE.copyright.txt: a face goes out only with its licence."""
+    files = sorted({str(source) for source in sources.values()})
+    listing = subprocess.run(['dpkg-query', '-S'] + files, check=True,
+                             capture_output=True, text=True).stdout
+    packages = {line.split(': ', 1)[0].split(':')[0] for line in listing.splitlines()
+                if ': ' in line and not line.startswith('diversion ')}
+    for package in sorted(packages):
+        copyright_file = Path('/usr/share/doc') / package / 'copyright'
+        if not copyright_file.is_file():
+            raise FileNotFoundError('%s is missing; the font cannot be served without it'
+                                    % copyright_file)
+        (Path(folder) / ('%s.copyright.txt' % package)).write_bytes(copyright_file.read_bytes())

@@ -6,14 +6,16 @@
 FACTS is what the desktop program's own layout reader printed (ui/layout_dump,
 run by tools/build-web.sh on resources/tform1.layout): the window's and the
 controls' records, and the rules the page shares with the program (the
-colour table, the window's frame, the application's title, the calculate
-command's kinds of outcome, the error box's full stop). Nothing here reads
-the layout itself or restates those rules. Writes OUTDIR/index.html, the
-same window as HTML: every control at its stored position and size, in its
-font and colours, with its caption, the windowed controls in their tab
-order; beside it the page's stylesheet (freijo.css) and the faces it asks
-for, cut to what it draws (web/faces.py); OUTDIR/touch.css, the same
-controls in one column for a phone (touch_layout.py);
+colour table and the window's face colour, the window's frame, the
+application's title, the calculate command's fields and kinds of outcome,
+the error box's full stop and where it is added). Nothing here reads the
+layout itself or restates those rules; the font files are fontconfig's, as
+the desktop's are. Writes OUTDIR/index.html, the same window as HTML: every
+control at its stored position and size, in its font and colours, with its
+caption, the windowed controls in their tab order; beside it the page's
+stylesheet (freijo.css) and the faces it asks for, cut to what it draws,
+with their packages' copyright files (web/faces.py); OUTDIR/touch.css, the
+same controls in one column for a phone (touch_layout.py);
 OUTDIR/manifest.webmanifest, named after the window's caption; and
 OUTDIR/freijo-core.js, the page's module over the number core with the
 kinds of outcome filled in.
@@ -29,6 +31,7 @@ sideways scrolling.
 """
 import html
 import json
+import subprocess
 import sys
 from pathlib import Path
 
@@ -36,7 +39,7 @@ from fontTools.ttLib import TTFont
 from PIL import Image
 
 import touch_layout
-from faces import TYPED, cut_faces, fontconfig_file
+from faces import TYPED, copy_licences, cut_faces, fontconfig_file
 
 # The faces the layout names, and the family and generic family the page
 # knows each by. Each is served from the file fontconfig draws it with on
@@ -470,9 +473,10 @@ def main():
     try:
         find_sources(facts)
         faces = cut_faces(drawn_texts(facts), _sources, out / 'fonts')
+        copy_licences(_sources, out / 'fonts')
         page, stylesheet = render(facts, faces)
         module = core_module(facts)
-    except (LayoutError, KeyError) as error:
+    except (LayoutError, KeyError, OSError, subprocess.CalledProcessError) as error:
         print('render_page.py: %s: %s' % (sys.argv[1], error), file=sys.stderr)
         return 1
     (out / 'index.html').write_text(page, encoding='utf-8')
