@@ -7,10 +7,11 @@
 # The number core is compiled to WebAssembly with Debian's clang for
 # wasm32-wasi, lld, wasi-libc and libc++ for wasm32 (the package set `web`
 # of tools/packages.sh, installed first where missing); the page is made
-# from the window's layout (web/render_page.py), with the faces cut to what
-# it draws and written as WOFF2 (web/faces.py, Debian's fonttools and
-# brotli), and the picture as the PNG of its exact pixels (web/exact_png.py,
-# Debian's djpeg), and the number core made smaller by binaryen's wasm-opt.
+# from the window's layout (web/render_page.py), with the faces fontconfig
+# gives the desktop cut to what it draws and written as WOFF2 (web/faces.py,
+# Debian's fonttools and brotli), and the picture as the PNG of its exact pixels (web/exact_png.py,
+# Debian's djpeg and Pillow), and the number core made smaller by binaryen's
+# wasm-opt.
 # OUTDIR must be empty, not
 # exist, or hold a site this script built, which it replaces.
 # WASM_BUILD_DIR (default build/wasm) keeps the WebAssembly build.
@@ -82,16 +83,9 @@ wasm-opt -Oz --enable-sign-ext --enable-mutable-globals --enable-bulk-memory \
 cp resources/rig@2x.png resources/mainicon.png resources/mainicon@2x.png \
   resources/freijo-256.png "$stage/"
 
-# The faces' copyrights and licences, as Debian ships them.
-for package in fonts-liberation fonts-dejavu-core; do
-  if [[ ! -f /usr/share/doc/$package/copyright ]]; then
-    echo "build-web.sh: /usr/share/doc/$package/copyright is missing; the font cannot be served without it" >&2
-    exit 1
-  fi
-  cp "/usr/share/doc/$package/copyright" "$stage/fonts/$package.copyright.txt"
-done
-# Both copyright files name the GPL version 2 by its path on a Debian
-# system (Liberation's licence, DejaVu's Arev additions).
+# The faces' packages' copyright files (render_page.py wrote them beside
+# the faces) name the GPL version 2 by its path on a Debian system
+# (Liberation's licence, DejaVu's Arev additions).
 cp /usr/share/common-licenses/GPL-2 "$stage/fonts/GPL-2.txt"
 
 # The service worker keeps every file the page can show for visits without

@@ -128,13 +128,14 @@ freijo_packages() {
         # clang, lld, LLVM's archiver, wasi-libc and libc++ for wasm32
         # (which brings its libc++abi), the layout reader's dump the page is made from
         # (ui/layout_dump: the system's compiler, Qt Core and Qt Gui), the
-        # faces served with it, cut and written as WOFF2 with fonttools and
-        # brotli, the picture's pixels as djpeg decodes them, and binaryen's
-        # optimizer for the WebAssembly module.
+        # faces served with it, the files fontconfig's fc-match gives the
+        # desktop, cut and written as WOFF2 with fonttools and brotli, the
+        # picture's pixels as djpeg decodes them, written as a PNG with
+        # Pillow, and binaryen's optimizer for the WebAssembly module.
         printf '%s\n' cmake make clang lld llvm wasi-libc libc++-dev-wasm32 \
           libclang-rt-dev-wasm32 python3 g++ qt6-base-dev \
-          fonts-liberation fonts-dejavu-core base-files \
-          python3-fonttools python3-brotli libjpeg-turbo-progs binaryen ;;
+          fonts-liberation fonts-dejavu-core fontconfig base-files \
+          python3-fonttools python3-brotli libjpeg-turbo-progs python3-pil binaryen ;;
       web-node)
         # tools/web-check.sh --no-browser: the site, and its module under
         # Node.js.

@@ -1,10 +1,13 @@
 """The faces the site serves, cut to what the page needs and written as
 WOFF2 (Debian's python3-fonttools, with python3-brotli for its compression).
 
-    cut_faces(wanted, folder) -> [(family, weight, file, unicode_range), ...]
+    fontconfig_file(name, weight) -> the font file the desktop draws with
+    cut_faces(wanted, sources, folder)
+        -> [(family, weight, file, unicode_range), ...]
+    copy_licences(sources, folder)  the copyright files of their packages
 
 `wanted` maps each served face, (family, weight), to the characters the
-page draws in it. Each face is written in up to three parts, each with the
+page draws in it, `sources` to its font file. Each face is written in up to three parts, each with the
 unicode-range it covers, so that a browser fetches a part only once a text
 on the page needs one of its characters:
   FILE.woff2        what the page draws, and, in a face that shows what a
@@ -31,20 +34,11 @@ and the descenders, measured on a few Latin letters, and the stems of "o",
 which another part has), so that its glyphs are drawn as from the whole
 face.
 """
+import subprocess
 from pathlib import Path
 
 from fontTools import subset
 from fontTools.ttLib import TTFont
-
-FONT_FOLDER = Path('/usr/share/fonts/truetype')
-
-# (family, weight): the file Debian ships (fonts-liberation,
-# fonts-dejavu-core, whose copyright files the site serves beside).
-SOURCES = {
-    ('Freijo Serif', 700): FONT_FOLDER / 'liberation' / 'LiberationSerif-Bold.ttf',
-    ('Freijo Sans', 700): FONT_FOLDER / 'dejavu' / 'DejaVuSans-Bold.ttf',
-    ('Freijo Sans', 400): FONT_FOLDER / 'dejavu' / 'DejaVuSans.ttf',
-}
 
 # What a person types into a number field.
 TYPED = ('0123456789' ',.' '+-' ' ' 'ABCDEFGHIJKLMNOPQRSTUVWXYZ'
@@ -58,6 +52,18 @@ LATIN = [(0x20, 0x24F), (0x1E00, 0x1EFF), (0x2000, 0x206F), (0x20A0, 0x20CF)]
 
 # The letters the auto-hinter measures Latin text by.
 MEASURED = 'THEZOCQS' 'HEZLOCUS' 'fijkdbh' 'uvxzoesc' 'nrxzoesc' 'pqgjy' 'oO0'
+
+
+def fontconfig_file(name, weight):
+    """The file fontconfig draws a face name with in a weight (400 or 700),
+    as it does for the desktop program: the face itself, or its substitute
+    (Liberation Serif for Times New Roman, the sans-serif face for one it
+    does not know)."""
+    # A family name's "-", ":", "," and "\" are escaped in a pattern.
+    family = ''.join('\\' + c if c in '-:,\\' else c for c in name)
+    pattern = '%s:weight=%s' % (family, 'bold' if weight >= 700 else 'regular')
+    return Path(subprocess.run(['fc-match', '-f', '%{file}', pattern], check=True,
+                               capture_output=True, text=True).stdout)
 
 
 def _in_latin(code):
@@ -121,12 +127,12 @@ def _write(source, codes, path, family):
     font.save(path)
 
 
-def cut_faces(wanted, folder):
+def cut_faces(wanted, sources, folder):
     folder = Path(folder)
     folder.mkdir(parents=True, exist_ok=True)
     rules = []
     for (family, weight), text in wanted.items():
-        source = SOURCES[(family, weight)]
+        source = sources[(family, weight)]
         held = set(TTFont(source).getBestCmap())
         # The space too: a browser takes a family's metrics (the line's
         # height) from the first of its faces whose range holds U+0020,
@@ -144,3 +150,20 @@ def cut_faces(wanted, folder):
                    folder.parent / name, family)
             rules.append((family, weight, name, covered))
     return rules
+
+
+def copy_licences(sources, folder):
+    """The copyright file of each package the served files come from (as
+    dpkg knows them), as Debian ships it, written to folder as
+    PACKAGE.copyright.txt: a face goes out only with its licence."""
+    files = sorted({str(source) for source in sources.values()})
+    listing = subprocess.run(['dpkg-query', '-S'] + files, check=True,
+                             capture_output=True, text=True).stdout
+    packages = {line.split(': ', 1)[0].split(':')[0] for line in listing.splitlines()
+                if ': ' in line and not line.startswith('diversion ')}
+    for package in sorted(packages):
+        copyright_file = Path('/usr/share/doc') / package / 'copyright'
+        if not copyright_file.is_file():
+            raise FileNotFoundError('%s is missing; the font cannot be served without it'
+                                    % copyright_file)
+        (Path(folder) / ('%s.copyright.txt' % package)).write_bytes(copyright_file.read_bytes())

@@ -6,13 +6,14 @@ import { showMessage } from './message_view.js';
 import { decimalSeparatorOf, withFullStop } from './shell.js';
 
 const control = (name) => document.getElementById(name);
-const Edit1 = control('Edit1');
-const Edit2 = control('Edit2');
-const Edit3 = control('Edit3');
-const Edit4 = control('Edit4');
-const Edit5 = control('Edit5');
+const form = control('Form1');
+// The fields the command reads, in their order, and the one it writes: the
+// page names them as the program does.
+const inputs = form.dataset.inputs.split(' ').map(control);
+const result = control(form.dataset.result);
 const Button1 = control('Button1');
 const errorBox = control('ErrorBox');
+const noFullStopAfter = JSON.parse(errorBox.dataset.noFullStopAfter);
 const errorText = control('ErrorText');
 const status = control('Status');
 
@@ -30,7 +31,7 @@ window.addEventListener('languagechange', () => {
 
 let focusBeforeBox = null;
 function showError(message) {
-  showMessage(errorText, withFullStop(message, errorBox.dataset.fullStop));
+  showMessage(errorText, withFullStop(message, errorBox.dataset.fullStop, noFullStopAfter));
   focusBeforeBox = document.activeElement;
   // The page's selection is let go before the box takes the focus. Under a
   // modal box it is never drawn, and a field keeps its own selection for
@@ -57,7 +58,7 @@ function announce(text) {
   const number = ++announcement;
   status.textContent = '';
   requestAnimationFrame(() => {
-    if (number === announcement) status.textContent = `${control('Label12').textContent}: ${text}`;
+    if (number === announcement) status.textContent = `${result.labels[0].textContent}: ${text}`;
   });
 }
 
@@ -71,16 +72,16 @@ const coreArrives = loadCore(window.freijoCoreFetch
 let core = null;
 
 // The calculate command: the four fields read in their order, the result
-// into Edit5; an error leaves Edit5 as it was and is shown in the box.
+// into its field; an error leaves that as it was and is shown in the box.
 function Button1Click() {
   if (core === null) {
     // A failure to load is told once, below; the press then does nothing.
     coreArrives.then(Button1Click, () => {});
     return;
   }
-  const outcome = core.calculate(Edit1.value, Edit2.value, Edit3.value, Edit4.value, currentSeparator());
+  const outcome = core.calculate(...inputs.map((field) => field.value), currentSeparator());
   if (outcome.error === CalcError.kNone) {
-    Edit5.value = outcome.text;
+    result.value = outcome.text;
     announce(outcome.text);
   } else {
     showError(outcome.text);
@@ -124,7 +125,6 @@ Button1.addEventListener('keydown', (event) => {
 // Captions, the picture and the window's face take no clicks: a click on
 // one leaves the focus where it was (and a caption does not pass it on to
 // its field).
-const form = control('Form1');
 form.addEventListener('mousedown', (event) => {
   if (event.target.closest('input, button, dialog') === null) event.preventDefault();
 });

@@ -6,14 +6,16 @@
 FACTS is what the desktop program's own layout reader printed (ui/layout_dump,
 run by tools/build-web.sh on resources/tform1.layout): the window's and the
 controls' records, and the rules the page shares with the program (the
-colour table, the window's frame, the application's title, the calculate
-command's kinds of outcome, the error box's full stop). Nothing here reads
-the layout itself or restates those rules. Writes OUTDIR/index.html, the
-same window as HTML: every control at its stored position and size, in its
-font and colours, with its caption, the windowed controls in their tab
-order; beside it the page's stylesheet (freijo.css) and the faces it asks
-for, cut to what it draws (web/faces.py); OUTDIR/touch.css, the same
-controls in one column for a phone (touch_layout.py);
+colour table and the window's face colour, the window's frame, the
+application's title, the calculate command's fields and kinds of outcome,
+the error box's full stop and where it is added). Nothing here reads the
+layout itself or restates those rules; the font files are fontconfig's, as
+the desktop's are. Writes OUTDIR/index.html, the same window as HTML: every
+control at its stored position and size, in its font and colours, with its
+caption, the windowed controls in their tab order; beside it the page's
+stylesheet (freijo.css) and the faces it asks for, cut to what it draws,
+with their packages' copyright files (web/faces.py); OUTDIR/touch.css, the
+same controls in one column for a phone (touch_layout.py);
 OUTDIR/manifest.webmanifest, named after the window's caption; and
 OUTDIR/freijo-core.js, the page's module over the number core with the
 kinds of outcome filled in.
@@ -29,22 +31,30 @@ sideways scrolling.
 """
 import html
 import json
-import struct
+import subprocess
 import sys
 from pathlib import Path
 
-import touch_layout
-from faces import SOURCES, TYPED, cut_faces
+from fontTools.ttLib import TTFont
+from PIL import Image
 
-# The faces the layout names, and what the site serves for them: Liberation
-# Serif keeps Times New Roman's metrics, DejaVu Sans stands in for MS Sans
-# Serif, as on the desktop. Every text of the layout is bold.
+import touch_layout
+from faces import TYPED, copy_licences, cut_faces, fontconfig_file
+
+# The faces the layout names, and the family and generic family the page
+# knows each by. Each is served from the file fontconfig draws it with on
+# the desktop (faces.fontconfig_file): Liberation Serif, which keeps Times
+# New Roman's metrics, and DejaVu Sans for MS Sans Serif. Every text of the
+# layout is bold.
 FACES = {
     'Times New Roman': ('Freijo Serif', 'serif'),
     'MS Sans Serif': ('Freijo Sans', 'sans-serif'),
 }
-# The error box's face (its caption, its message, its button).
+# The error box's face (its caption, its message, its button), and the
+# face fontconfig is asked for it: the desktop's box is drawn in the
+# application's font, Qt's "Sans Serif".
 BOX_FACE = ('Freijo Sans', 400)
+BOX_FONT = 'Sans Serif'
 
 # The colours are the designed window's (FACTS), but for clRed: darker
 # than the pure red of the colour table on the page, so that the 16-pixel
@@ -52,10 +62,12 @@ BOX_FACE = ('Freijo Sans', 400)
 # 3.5:1 there).
 PAGE_COLOURS = {'clRed': '#d00000'}
 
-# The picture as the desktop draws it: its natural size at 1x (the pixels
-# of the JPEG the desktop decodes, which are smaller as a PNG), the drawing
-# at twice the size for screens with two device pixels to a pixel.
-PICTURES = {':/rig.jpg': ('rig.png', 'rig@2x.png', 205, 229)}
+# The picture as the desktop draws it, from the program's resources: at 1x
+# the pixels of the JPEG the desktop decodes (which are smaller as a PNG),
+# the drawing at twice the size for screens with two device pixels to a
+# pixel. Its natural size is the JPEG's.
+RESOURCES = Path(__file__).resolve().parent.parent / 'resources'
+PICTURES = {':/rig.jpg': ('rig.jpg', 'rig.png', 'rig@2x.png')}
 
 
 class LayoutError(Exception):
@@ -63,66 +75,29 @@ class LayoutError(Exception):
 
 
 class Advances:
-    """The design advance widths of a TrueType font's characters, read from
-    its cmap (Windows Unicode BMP, format 4), hhea, hmtx and head tables."""
+    """The design advance widths of a font's characters (fontTools' reading
+    of its character map and horizontal metrics)."""
 
     def __init__(self, path):
-        data = Path(path).read_bytes()
-        tables = {}
-        for i in range(struct.unpack_from('>H', data, 4)[0]):
-            tag, _, offset, _ = struct.unpack_from('>4sLLL', data, 12 + 16 * i)
-            tables[tag.decode('latin-1')] = offset
-        self.units_per_em = struct.unpack_from('>H', data, tables['head'] + 18)[0]
-        metrics = struct.unpack_from('>H', data, tables['hhea'] + 34)[0]
-        self.advances = [struct.unpack_from('>H', data, tables['hmtx'] + 4 * i)[0]
-                         for i in range(metrics)]
-        cmap = tables['cmap']
-        subtable = None
-        for i in range(struct.unpack_from('>H', data, cmap + 2)[0]):
-            platform, encoding, offset = struct.unpack_from('>HHL', data, cmap + 4 + 8 * i)
-            if (platform, encoding) == (3, 1):
-                subtable = cmap + offset
-        if subtable is None or struct.unpack_from('>H', data, subtable)[0] != 4:
-            raise LayoutError('%s has no Unicode character map of format 4' % path)
-        segments = struct.unpack_from('>H', data, subtable + 6)[0] // 2
-        ends = subtable + 14
-        starts = ends + 2 * segments + 2
-        deltas = starts + 2 * segments
-        range_offsets = deltas + 2 * segments
-        self.glyphs = {}
-        for k in range(segments):
-            end, = struct.unpack_from('>H', data, ends + 2 * k)
-            start, = struct.unpack_from('>H', data, starts + 2 * k)
-            delta, = struct.unpack_from('>H', data, deltas + 2 * k)
-            range_offset, = struct.unpack_from('>H', data, range_offsets + 2 * k)
-            for code in range(start, min(end, 0xFFFE) + 1):
-                if range_offset == 0:
-                    glyph = (code + delta) & 0xFFFF
-                else:
-                    at = range_offsets + 2 * k + range_offset + 2 * (code - start)
-                    glyph, = struct.unpack_from('>H', data, at)
-                    glyph = (glyph + delta) & 0xFFFF if glyph else 0
-                self.glyphs[code] = glyph
+        font = TTFont(path)
+        self.units_per_em = font['head'].unitsPerEm
+        self.glyphs = font.getBestCmap()
+        self.metrics = font['hmtx'].metrics
+        self.missing = font.getGlyphOrder()[0]
 
     def width(self, text, size):
         """The text's width at `size` pixels to the em, without kerning."""
-        total = 0
-        for character in text:
-            glyph = self.glyphs.get(ord(character), 0)
-            total += self.advances[min(glyph, len(self.advances) - 1)]
+        total = sum(self.metrics[self.glyphs.get(ord(c), self.missing)][0] for c in text)
         return total * size / self.units_per_em
 
 
 _advances = {}
 
 
-def design_width(family, weight, text, size):
-    key = (family, weight)
-    if key not in SOURCES:
-        return None
-    if key not in _advances:
-        _advances[key] = Advances(SOURCES[key])
-    return _advances[key].width(text, size)
+def design_width(face, text, size):
+    if face not in _advances:
+        _advances[face] = Advances(_sources[face])
+    return _advances[face].width(text, size)
 
 
 def length(n):
@@ -138,17 +113,39 @@ def colour(name):
     return _colours[name]
 
 
+def weight_of(font):
+    return 700 if 'fsBold' in font['Style'] else 400
+
+
 def face_of(font):
     """The served face, (family, weight), a layout's font is drawn in."""
-    return FACES[font['Name']][0], 700 if 'fsBold' in font.get('Style', []) else 400
+    if font['Name'] not in FACES:
+        raise LayoutError('no face is served for %r' % font['Name'])
+    return FACES[font['Name']][0], weight_of(font)
+
+
+# Each served face's font file, by (family, weight).
+_sources = {}
+
+
+def find_sources(facts):
+    """The font file of each face the page serves, fontconfig's for the
+    layout's font names as for the desktop's, in the order the window's
+    controls first draw in them, the error box's last."""
+    asked = [(face_of(c['properties']['Font']), c['properties']['Font']['Name'])
+             for c in facts['layout']['controls'] if 'Font' in c['properties']]
+    asked.append((BOX_FACE, BOX_FONT))
+    for face, name in asked:
+        source = fontconfig_file(name, face[1])
+        if _sources.setdefault(face, source) != source:
+            raise LayoutError('%s %d is drawn from both %s and %s'
+                              % (face + (_sources[face], source)))
 
 
 def font_rules(font):
-    face = font.get('Name')
-    if face not in FACES:
-        raise LayoutError('no face is served for %r' % face)
-    family, generic = FACES[face]
-    styles = set(font.get('Style', []))
+    family, weight = face_of(font)
+    generic = FACES[font['Name']][1]
+    styles = set(font['Style'])
     decoration = ' '.join(d for s, d in (('fsUnderline', 'underline'),
                                          ('fsStrikeOut', 'line-through'))
                           if s in styles) or 'none'
@@ -156,11 +153,10 @@ def font_rules(font):
         # The layout's height is the em height, the character height
         # without the internal leading.
         'font: %s %s %s "%s", %s' % ('italic' if 'fsItalic' in styles else 'normal',
-                                     700 if 'fsBold' in styles else 400,
-                                     length(font['Height']), family, generic),
+                                     weight, length(font['Height']), family, generic),
         # As on the desktop, no kerning (the shorthand above resets it).
         'font-kerning: none',
-        'color: %s' % colour(font.get('Color', 'clWindowText')),
+        'color: %s' % colour(font['Color']),
         'text-decoration: %s' % decoration,
     ]
 
@@ -183,10 +179,7 @@ def render(facts, faces):
     body = []
     buttons = []
 
-    # Labels that caption a control, and the control each captions (the
-    # reader has made sure it is one of the window's).
-    captions = {c['properties']['FocusControl']: c['object'] for c in controls
-                if c['properties'].get('FocusControl')}
+    captions = touch_layout.captions_of(controls)
 
     # Windowed controls are created in the layout's order but take the focus
     # in their TabOrder: the page lists them in that order, each in the slot
@@ -210,10 +203,8 @@ def render(facts, faces):
             # these faces is the stored one; the browser places glyphs at
             # their design widths. Spacing the letters evenly by the
             # difference keeps each label at the desktop's width.
-            family = FACES[p['Font']['Name']][0]
-            weight = 700 if 'fsBold' in p['Font'].get('Style', []) else 400
-            width = design_width(family, weight, p['Caption'], p['Font']['Height'])
-            if width is not None and p['Caption']:
+            width = design_width(face_of(p['Font']), p['Caption'], p['Font']['Height'])
+            if p['Caption']:
                 spacing = (p['Width'] - width) / len(p['Caption'])
                 rules.append('letter-spacing: calc(%.4f * var(--u))' % spacing)
             styles.append((selector, rules))
@@ -232,7 +223,7 @@ def render(facts, faces):
                           # "none", as Firefox ESR 140 gives "off" back.
                           'autocomplete="off"', 'autocorrect="off"', 'autocapitalize="none"',
                           'spellcheck="false"']
-            if name in ENTRY_FIELDS:
+            if name in facts['calculate']['inputs']:
                 # A phone's decimal keypad, which has the user's separator.
                 # Enter in a field runs nothing: its key says the entry is
                 # done.
@@ -253,7 +244,9 @@ def render(facts, faces):
         elif kind == 'TImage':
             if p.get('Picture') not in PICTURES:
                 raise LayoutError('no picture is served for %r' % p.get('Picture'))
-            src, src2x, width, height = PICTURES[p['Picture']]
+            jpeg, src, src2x = PICTURES[p['Picture']]
+            with Image.open(RESOURCES / jpeg) as picture:
+                width, height = picture.size
             # The control is larger than the picture, which is drawn at its
             # natural size at the top-left corner.
             styles.append((selector, box_rules(p)))
@@ -272,7 +265,7 @@ def render(facts, faces):
     # The client area: the stored outer size less the window's frame.
     client_width = form['Width'] - facts['frame']['Width']
     client_height = form['Height'] - facts['frame']['Height']
-    face_colour = colour(form.get('Color', 'clBtnFace'))
+    face_colour = layout['colour']
 
     face_rules = '\n'.join(
         '@font-face { font-family: "%s"; font-weight: %d; font-display: swap; '
@@ -294,8 +287,11 @@ def render(facts, faces):
         lang='pt-BR', title=html.escape(caption), face=face_colour, policy=POLICY,
         face_preloads=preloads,
         controls='\n'.join('  ' + line for line in body),
+        inputs=html.escape(' '.join(facts['calculate']['inputs'])),
+        result=html.escape(facts['calculate']['result']),
         box_caption=html.escape(facts['title']),
         full_stop=html.escape(facts['full_stop']),
+        no_full_stop_after=html.escape(json.dumps(facts['no_full_stop_after'])),
         touch_media=html.escape(touch_layout.media(client_width)))
     stylesheet = STYLESHEET.format(
         faces=face_rules, face=face_colour,
@@ -305,9 +301,8 @@ def render(facts, faces):
 
 
 def caption_width(control, size):
-    font = control['properties']['Font']
-    weight = 700 if 'fsBold' in font.get('Style', []) else 400
-    return design_width(FACES[font['Name']][0], weight, control['properties']['Caption'], size)
+    p = control['properties']
+    return design_width(face_of(p['Font']), p['Caption'], size)
 
 
 def drawn_texts(facts):
@@ -316,7 +311,7 @@ def drawn_texts(facts):
     person types. The box shows the number core's messages, in ASCII
     letters, which quote the text refused and end in a full stop."""
     layout = facts['layout']
-    wanted = {face: set() for face in SOURCES}
+    wanted = {face: set() for face in _sources}
     for c in layout['controls']:
         p = c['properties']
         if 'Font' in p:
@@ -327,9 +322,6 @@ def drawn_texts(facts):
     wanted[BOX_FACE] |= set(facts['title'] + 'OK' + TYPED + "'" + facts['full_stop'])
     return {face: ''.join(sorted(text)) for face, text in wanted.items() if text}
 
-
-# The fields the window's one command reads: they ask for a decimal keypad.
-ENTRY_FIELDS = ('Edit1', 'Edit2', 'Edit3', 'Edit4')
 
 # The page's first script (web/early.js), right after the window's
 # controls: it enables the buttons and keeps their early presses, then asks
@@ -374,11 +366,11 @@ PAGE = '''<!DOCTYPE html>
 {face_preloads}<script type="module" src="freijo.js"></script>
 </head>
 <body>
-<main id="Form1">
+<main id="Form1" data-inputs="{inputs}" data-result="{result}">
 {controls}
   <div id="Status" class="status" role="status"></div>
   <dialog id="ErrorBox" aria-labelledby="ErrorCaption" aria-describedby="ErrorText"
-    data-full-stop="{full_stop}">
+    data-full-stop="{full_stop}" data-no-full-stop-after="{no_full_stop_after}">
     <h2 id="ErrorCaption">{box_caption}</h2>
     <div class="message">
       <svg width="32" height="32" viewBox="0 0 32 32" aria-hidden="true">
@@ -439,7 +431,7 @@ html, body {{ margin: 0; background: {face}; color: {window_text}; }}
 
 def manifest(layout):
     caption = layout['properties']['Caption']
-    face = colour(layout['properties'].get('Color', 'clBtnFace'))
+    face = layout['colour']
     return {
         'name': caption,
         'short_name': 'Freijó',
@@ -479,16 +471,19 @@ def main():
     _colours.update(facts['colours'], **PAGE_COLOURS)
     out = Path(sys.argv[2])
     try:
-        faces = cut_faces(drawn_texts(facts), out / 'fonts')
+        find_sources(facts)
+        faces = cut_faces(drawn_texts(facts), _sources, out / 'fonts')
+        copy_licences(_sources, out / 'fonts')
         page, stylesheet = render(facts, faces)
         module = core_module(facts)
-    except (LayoutError, KeyError) as error:
+    except (LayoutError, KeyError, OSError, subprocess.CalledProcessError) as error:
         print('render_page.py: %s: %s' % (sys.argv[1], error), file=sys.stderr)
         return 1
     (out / 'index.html').write_text(page, encoding='utf-8')
     (out / 'freijo.css').write_text(stylesheet, encoding='utf-8')
     (out / 'freijo-core.js').write_text(module, encoding='utf-8')
-    (out / 'touch.css').write_text(touch_layout.stylesheet(layout, caption_width),
+    (out / 'touch.css').write_text(touch_layout.stylesheet(
+        layout, facts['calculate']['result'], caption_width),
                                    encoding='utf-8')
     (out / 'manifest.webmanifest').write_text(
         json.dumps(manifest(layout), ensure_ascii=False, indent=2) + '\n', encoding='utf-8')

@@ -18,12 +18,12 @@ export function decimalSeparatorOf(language) {
 }
 
 // The message as the desktop's error box shows it: `fullStop`, the
-// character the program ends its messages with (the page's error box holds
-// it as the program states it, data-full-stop), is added when the last
-// character sorts after it. The desktop looks at the last byte of the UTF-8
-// text; every character beyond ASCII ends in a byte above 0x7F, so it gets
-// one too.
-export function withFullStop(message, fullStop) {
-  return message !== '' && message.codePointAt(message.length - 1) > fullStop.codePointAt(0)
-    ? `${message}${fullStop}` : message;
+// character the program ends its messages with, is added unless the
+// message is empty or ends in one of `noFullStopAfter`, the characters the
+// program's own rule gives none to (the page's error box holds both as the
+// program states them, data-full-stop and data-no-full-stop-after).
+export function withFullStop(message, fullStop, noFullStopAfter) {
+  if (message === '') return message;
+  const last = String.fromCodePoint(message.codePointAt(message.length - 1));
+  return noFullStopAfter.includes(last) ? message : `${message}${fullStop}`;
 }

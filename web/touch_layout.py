@@ -2,7 +2,8 @@
 controls in one column, in the order a person works through them.
 
     media(client_width)      -> when the touch layout applies
-    stylesheet(layout, width_of) -> its CSS
+    captions_of(controls)    -> each captioned control's caption
+    stylesheet(layout, result, width_of) -> its CSS
 
 It applies where the designed window does not fit across the screen at 1:1
 or where the main pointer is coarse (a finger); elsewhere the designed
@@ -22,17 +23,23 @@ OTHER_TEXT = 12
 TARGET = 44
 GAP = 16      # at most, between labels sharing a line
 PADDING = 12  # the column's margin to the screen's edges
-RESULT = 'Edit5'  # the field the button's command writes to
 
 
 def media(client_width):
     return '(max-width: %.2fpx), (pointer: coarse)' % (client_width - 0.02)
 
 
-def _working_order(controls):
+def captions_of(controls):
+    """The labels that caption a control, by the control each captions (its
+    FocusControl; the layout reader has made sure it is one of the
+    window's)."""
+    return {c['properties']['FocusControl']: c['object'] for c in controls
+            if c['properties'].get('FocusControl')}
+
+
+def _working_order(controls, result):
     by_name = {c['object']: c for c in controls}
-    captions = {c['properties']['FocusControl']: c['object'] for c in controls
-                if c['properties'].get('FocusControl')}
+    captions = captions_of(controls)
     fields = sorted((c for c in controls if c['class'] == 'TEdit'),
                     key=lambda c: c['properties']['TabOrder'])
     buttons = [c['object'] for c in controls if c['class'] == 'TButton']
@@ -43,12 +50,12 @@ def _working_order(controls):
     advice = [c['object'] for c in plain if c['properties']['Top'] >= first_top]
     order = list(head)
     for field in fields:
-        if field['object'] == RESULT:
+        if field['object'] == result:
             continue
         order += [captions[field['object']], field['object']]
     order += buttons
-    if RESULT in by_name:
-        order += [captions[RESULT], RESULT]
+    if result in by_name:
+        order += [captions[result], result]
     order += advice
     order += [c['object'] for c in controls if c['class'] == 'TImage']
     missing = set(by_name) - set(order)
@@ -61,12 +68,13 @@ def _size(p, least):
     return max(p['Font']['Height'], least)
 
 
-def stylesheet(layout, width_of):
-    """The touch layout's CSS. width_of(control, size) is the width of a
-    label's caption at `size` pixels, or None where it is not known."""
+def stylesheet(layout, result, width_of):
+    """The touch layout's CSS. `result` is the field the button's command
+    writes to; width_of(control, size) is the width of a label's caption at
+    `size` pixels, or None where it is not known."""
     controls = layout['controls']
     by_name = {c['object']: c for c in controls}
-    order, head = _working_order(controls)
+    order, head = _working_order(controls, result)
     rules = [
         ':root { --u: 1px; }',
         '#Form1 { display: flex; flex-flow: row wrap; align-items: flex-start;'

@@ -9,8 +9,8 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QWidget window;
   window.setWindowTitle(QStringLiteral("bare"));
-  // The main window's stored outer size, so both draw the same area.
-  window.resize(643, 353);
+  // The main window's stored outer size (bench/startup/CMakeLists.txt).
+  window.resize(FREIJO_WINDOW_WIDTH, FREIJO_WINDOW_HEIGHT);
   QLabel label(QStringLiteral("Carga de ruptura do sarrafo de freijó"),
                &window);
   label.move(8, 8);

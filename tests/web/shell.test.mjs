@@ -31,5 +31,7 @@ test('a full stop is added when the last character sorts after "."', () => {
     ['ends in "', 'ends in "'], ['ends in a space ', 'ends in a space '],
     ['ends in a tab\t', 'ends in a tab\t'], ['', ''],
   ];
-  for (const [message, shown] of cases) assert.equal(withFullStop(message, '.'), shown);
+  // The characters up to "." itself, as the program names them.
+  const noneAfter = String.fromCharCode(...Array.from({ length: 0x2F }, (_, code) => code));
+  for (const [message, shown] of cases) assert.equal(withFullStop(message, '.', noneAfter), shown);
 });

@@ -10,15 +10,20 @@
 //                  {Name, Height, Style, Color}, Caption...); every control
 //                  has its four edges, every font its colour, and each
 //                  control says beside its properties whether it is
-//                  "windowed" (takes the focus, drawn above the rest)
+//                  "windowed" (takes the focus, drawn above the rest); the
+//                  window says beside its own the "colour" its face is
+//                  drawn in, "#rrggbb", stored or not
 //   "frame"        the frame around the stored outer size: Width, Height
 //   "colours"      every colour name as the designed window draws it,
 //                  "#rrggbb"
 //   "title"        the application's title, the error boxes' caption
 //   "outcomes"     the calculate command's kinds of outcome in the order of
 //                  their numbers: name, error class
+//   "calculate"    the fields the calculate command reads, "inputs" in
+//                  their order, and the one it writes, "result"
 //   "full_stop"    the character a message gets at its end in the error box
-//                  and the last byte must sort after for it
+//   "no_full_stop_after"  the characters a message may end in and get none,
+//                  as the box's own rule decides for every character
 // A layout with faults prints each to standard error and exits with 1.
 #include <QByteArray>
 #include <QColor>
@@ -34,6 +39,7 @@
 #include "ui/layout/layout_document.h"
 #include "ui/look/designed_palette.h"
 #include "ui/look/layout_colour.h"
+#include "ui/rules/calculate_fields.h"
 #include "ui/rules/full_stop.h"
 #include "ui/rules/layout_frame.h"
 #include "ui/rules/program_title.h"
@@ -120,14 +126,19 @@ int main(int argc, char** argv) {
   QJsonArray controls;
   for (const ControlRecord& control : document.controls)
     controls.append(Control(control));
+  // The page keeps the designed look whatever the reader's theme, as the
+  // window does for a layout of fixed colours. A window that stores no
+  // colour keeps its palette's.
+  const QPalette palette = DesignedPalette();
+  const QColor face = document.window.color
+                          ? ColorOf(*document.window.color, palette)
+                          : palette.color(QPalette::Window);
   const QJsonObject layout{{"object", document.window.name},
                            {"class", document.window.form_class},
                            {"properties", Window(document.window)},
+                           {"colour", face.name()},
                            {"controls", controls}};
 
-  // The page keeps the designed look whatever the reader's theme, as the
-  // window does for a layout of fixed colours.
-  const QPalette palette = DesignedPalette();
   QJsonObject colours;
   for (const LayoutColor& color : LayoutColors())
     colours.insert(color.name, ColorOf(color, palette).name());
@@ -137,6 +148,23 @@ int main(int argc, char** argv) {
     outcomes.append(QJsonObject{{"name", Utf8(entry.name)},
                                 {"class", Utf8(entry.error_class)}});
 
+  QJsonArray inputs;
+  for (const char* field : kCalculateInputs)
+    inputs.append(QLatin1String(field));
+
+  // Every character (as UTF-8, a message's last) the box's rule gives no
+  // full stop to.
+  QString no_full_stop_after;
+  for (char32_t code = 0; code <= 0x10FFFF; ++code) {
+    if (code >= 0xD800 && code <= 0xDFFF) continue;
+    const QString character = QString::fromUcs4(&code, 1);
+    const QByteArray text = character.toUtf8();
+    if (WithFullStop(std::string_view(text.constData(),
+                                      static_cast<size_t>(text.size()))) ==
+        std::string_view(text.constData(), static_cast<size_t>(text.size())))
+      no_full_stop_after += character;
+  }
+
   const QJsonObject facts{
       {"layout", layout},
       {"frame", QJsonObject{{"Width", kLayoutFrame.width()},
@@ -144,7 +172,10 @@ int main(int argc, char** argv) {
       {"colours", colours},
       {"title", TitleFromExecutablePath(FREIJO_EXECUTABLE_NAME)},
       {"outcomes", outcomes},
-      {"full_stop", QString(QLatin1Char(kFullStop))}};
+      {"calculate", QJsonObject{{"inputs", inputs},
+                                {"result", QLatin1String(kCalculateResult)}}},
+      {"full_stop", QString(QLatin1Char(kFullStop))},
+      {"no_full_stop_after", no_full_stop_after}};
   const QByteArray json = QJsonDocument(facts).toJson(QJsonDocument::Indented);
   std::fwrite(json.constData(), 1, static_cast<size_t>(json.size()), stdout);
   return std::fflush(stdout) == 0 ? 0 : 1;

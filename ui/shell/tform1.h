@@ -42,7 +42,8 @@ class TForm1 : public TForm {
   // The same, as on a screen with `screen_ppi` logical pixels per inch.
   TForm1(QObject* owner, int screen_ppi);
 
-  // Kept: all filled by name from the layout; the code reads Edit1-Edit5.
+  // Kept: all filled by name from the layout; the calculate command reads
+  // its fields by name (ui/rules/calculate_fields.h).
   TLabel* Label1 = nullptr;
   TLabel* Label2 = nullptr;
   TLabel* Label3 = nullptr;
@@ -72,6 +73,9 @@ class TForm1 : public TForm {
   // No caller names it: the layout's OnClick binds it by name
   // (ui/shell/event_binding.*).
   Q_INVOKABLE void Button1Click(QObject* Sender);
+
+ private:
+  TEdit* Field(const char* name) const;
 };
 
 // The one main window; empty until it is made, and again if making it fails.

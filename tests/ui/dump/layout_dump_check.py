@@ -52,9 +52,26 @@ def main():
         compare(stored['properties'], out['properties'], stored['object'], faults)
         if out['windowed'] != (stored['class'] in ('TEdit', 'TButton')):
             faults.append('%s: windowed dumped as %r' % (stored['object'], out['windowed']))
-    for key in ('frame', 'colours', 'title', 'outcomes', 'full_stop'):
+    for key in ('frame', 'colours', 'title', 'outcomes', 'calculate', 'full_stop',
+                'no_full_stop_after'):
         if key not in facts:
             faults.append('%s: missing' % key)
+    # The window's face in the colour it stores.
+    stored_colour = facts['colours'].get(layout['properties'].get('Color'))
+    if dumped.get('colour') != stored_colour:
+        faults.append('colour: %r, its stored colour is %r' % (dumped.get('colour'),
+                                                               stored_colour))
+    # The command's fields: four inputs and a result, every one an edit box.
+    edits = {c['object'] for c in layout['controls'] if c['class'] == 'TEdit'}
+    fields = facts.get('calculate', {})
+    named = fields.get('inputs', []) + [fields.get('result')]
+    if len(set(named)) != 5 or not set(named) <= edits:
+        faults.append('calculate: %r are not five of the edit boxes %s' % (fields, sorted(edits)))
+    # No full stop after a control character, the space or ASCII's signs up
+    # to "." itself; one after "/", digits, letters and beyond ASCII.
+    none_after = ''.join(map(chr, range(0x2F)))
+    if facts.get('no_full_stop_after') != none_after:
+        faults.append('no_full_stop_after: %r' % facts.get('no_full_stop_after'))
 
     # A misspelt style: the reader's fault, with its place, and no output.
     label = next(i for i, c in enumerate(layout['controls']) if c['class'] == 'TLabel')
