@@ -56,6 +56,10 @@ class Separators : public LocaleEnvironment,
 TEST_P(Separators, ComeFromTheEnvironmentsNumericLocale) {
   const LocaleCase& c = GetParam();
   setenv(c.variable, c.locale, 1);
+  // Separators no locale gives: each row shows what the reading set, not
+  // what an earlier one left (a locale that is not installed, too).
+  DecimalSeparator = '#';
+  ThousandSeparator = '#';
   ReadNumberSeparators();
   EXPECT_EQ(DecimalSeparator, c.decimal);
   EXPECT_EQ(ThousandSeparator, c.thousands);
@@ -64,7 +68,8 @@ TEST_P(Separators, ComeFromTheEnvironmentsNumericLocale) {
 // The test command generates these locales. ps_AF writes both separators
 // as two-byte characters and fr_FR its thousands separator as a three-byte
 // one: a separator that is not one byte falls back to the default. The C
-// locale has an empty thousands separator.
+// locale has an empty thousands separator. A locale that is not installed
+// gives the defaults.
 INSTANTIATE_TEST_SUITE_P(
     Locales, Separators,
     ::testing::Values(LocaleCase{"LC_ALL", "pt_BR.UTF-8", ',', '.'},
@@ -74,7 +79,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LocaleCase{"LC_ALL", "fr_FR.UTF-8", ',', ','},
                       LocaleCase{"LC_ALL", "ps_AF.UTF-8", '.', ','},
                       LocaleCase{"LC_ALL", "C", '.', ','},
-                      LocaleCase{"LC_ALL", "xx_NOWHERE.UTF-8", '.', ','}));
+                      LocaleCase{"LC_ALL", "xx_NOWHERE.UTF-8", '.', ','},
+                      LocaleCase{"LANG", "xx_NOWHERE.UTF-8", '.', ','}));
 
 TEST_F(LocaleEnvironment, LcAllWinsOverLcNumericAndLang) {
   setenv("LANG", "en_US.UTF-8", 1);

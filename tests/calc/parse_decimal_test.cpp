@@ -122,6 +122,9 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"\xEF\xBC\x91\xEF\xBC\x92"}, Refused{"1\xC2\xB2"},
         Refused{std::string("12\0", 3)}, Refused{std::string(4933, '9')},
         Refused{"," + std::string(5000, '9')},
+        // Digits past the largest extended value at a scale past the
+        // tables' reach (-5150): the overflow refuses it, not a zero.
+        Refused{"," + std::string(5150, '9')},
         Refused{"1" + std::string(99999, '0')}));
 
 // The non-throwing reading takes the separator it is given, leaves the

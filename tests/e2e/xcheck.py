@@ -135,6 +135,24 @@ def main(argv):
                 return True
             return NotYet('client area %dx%d' % (w, h))
 
+        # A taskbar, or the window iconified, shows the window's icon name:
+        # the application title. The title bar keeps the caption. Qt sets the
+        # desktop's UTF-8 names only (not ICCCM's WM_ICON_NAME), which are
+        # what a taskbar reads first.
+        def named(expected):
+            for prop, want in expected:
+                answer = c.out('xprop', '-id', window, prop)
+                if ' = ' not in answer:
+                    return NotYet('no %s yet' % prop)
+                got = answer.split(' = ', 1)[1].strip()
+                if got != '"%s"' % want:
+                    return NotYet('%s = %s' % (prop, got))
+            return True
+        c.wait_for("the icon name '%s' and the caption '%s'"
+                   % (box_title, title),
+                   lambda: named([('_NET_WM_ICON_NAME', box_title),
+                                  ('_NET_WM_NAME', title)]))
+
         if not scale:
             outer = c.layout['outer']
             c.wait_for("the window's outer rectangle to be %s" % outer,

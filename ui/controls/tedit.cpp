@@ -2,8 +2,10 @@
 
 #include <QEvent>
 #include <QFocusEvent>
-#include <QFontMetrics>
 #include <QGuiApplication>
+#include <QPalette>
+#include <QShowEvent>
+#include <QtGlobal>
 
 #include "ui/controls/text_metrics.h"
 
@@ -16,10 +18,11 @@ TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {
   setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   setEchoMode(QLineEdit::Normal);
   setFrame(true);
+  HideSelectionWhileInactive();
 }
 
 int TEdit::HeightForFont() const {
-  return QFontMetrics(WithLayoutMetrics(font())).height() + 8;
+  return TextMetricHeight(WithLayoutMetrics(font())) + 8;
 }
 
 void TEdit::Loaded() {
@@ -49,12 +52,48 @@ void TEdit::focusOutEvent(QFocusEvent* event) {
 void TEdit::changeEvent(QEvent* event) {
   QLineEdit::changeEvent(event);
   if (event->type() == QEvent::FontChange) AdjustHeight();
+  if (event->type() == QEvent::PaletteChange) HideSelectionWhileInactive();
 }
 
-void TEdit::paintEvent(QPaintEvent* event) {
+void TEdit::showEvent(QShowEvent* event) {
+  QLineEdit::showEvent(event);
+  QWindow* const handle = window()->windowHandle();
+  if (handle != followed_window_) {
+    disconnect(screen_changed_);
+    followed_window_ = handle;
+    if (handle)
+      screen_changed_ =
+          connect(handle, &QWindow::screenChanged, this, &TEdit::FollowScreen);
+  }
+  FollowScreen();
+}
+
+bool TEdit::event(QEvent* event) {
+  const bool handled = QLineEdit::event(event);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+  // The ratio may change on the same screen (a new scale for it).
+  if (event->type() == QEvent::DevicePixelRatioChange) FollowScreen();
+#endif
+  return handled;
+}
+
+void TEdit::FollowScreen() {
   const QFont for_screen = ForDevicePixelRatio(font(), devicePixelRatioF());
   if (for_screen != font()) setFont(for_screen);
-  QLineEdit::paintEvent(event);
+}
+
+void TEdit::HideSelectionWhileInactive() {
+  // Qt keeps the selection when the window loses the focus and draws it in
+  // the palette's inactive colours.
+  QPalette colours = palette();
+  const QColor base = colours.color(QPalette::Inactive, QPalette::Base);
+  const QColor text = colours.color(QPalette::Inactive, QPalette::Text);
+  if (colours.color(QPalette::Inactive, QPalette::Highlight) == base &&
+      colours.color(QPalette::Inactive, QPalette::HighlightedText) == text)
+    return;
+  colours.setColor(QPalette::Inactive, QPalette::Highlight, base);
+  colours.setColor(QPalette::Inactive, QPalette::HighlightedText, text);
+  setPalette(colours);
 }
 
 void TEdit::AdjustHeight() {

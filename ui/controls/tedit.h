@@ -4,7 +4,10 @@
 #pragma once
 
 #include <QLineEdit>
+#include <QMetaObject>
+#include <QPointer>
 #include <QString>
+#include <QWindow>
 
 #include "ui/controls/tcontrol.h"
 
@@ -26,13 +29,22 @@ class TEdit : public QLineEdit, public TControl {
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   void changeEvent(QEvent* event) override;
-  // Takes the font for the screen's device pixel ratio first: the text is
-  // laid out by the widget's font, and the window may have moved to a
-  // screen of another ratio since the last paint.
-  void paintEvent(QPaintEvent* event) override;
+  // Shown, the box follows the screen its window is on.
+  void showEvent(QShowEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   void AdjustHeight();
+  // The text is laid out by the widget's own font: it takes the font for
+  // its screen's device pixel ratio when it is shown and whenever the
+  // window moves to another screen or the ratio changes.
+  void FollowScreen();
+  // While the window is inactive the selection is drawn as plain text, so
+  // it is not seen; it is kept, and shows again when the window returns.
+  void HideSelectionWhileInactive();
+
+  QPointer<QWindow> followed_window_;
+  QMetaObject::Connection screen_changed_;
 
   bool loaded_ = false;
   // The focus left only because the window (or a pop-up) took it away; it

@@ -1,6 +1,7 @@
 #include "ui/controls/text_metrics.h"
 
 #include <QByteArray>
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QList>
@@ -8,12 +9,15 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPointF>
+#include <QRawFont>
 #include <QString>
 #include <QTextLayout>
 #include <QTextOption>
+#include <QtEndian>
 #include <QtGlobal>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 void UseHintedTrueTypeAdvances() {
@@ -40,6 +44,23 @@ QFont WithLayoutMetrics(QFont font) {
   font.setHintingPreference(QFont::PreferFullHinting);
   font.setKerning(false);
   return font;
+}
+
+int TextMetricHeight(const QFont& font) {
+  const QRawFont raw = QRawFont::fromFont(font);
+  const QByteArray os2 = raw.fontTable("OS/2");
+  // usWinAscent and usWinDescent, big-endian, at bytes 74 and 76 of every
+  // version of the table.
+  constexpr qsizetype kWinAscentAt = 74;
+  const qreal units = raw.isValid() ? raw.unitsPerEm() : 0;
+  if (os2.size() < kWinAscentAt + 4 || units <= 0)
+    return QFontMetrics(font).height();
+  const auto* bytes = reinterpret_cast<const uchar*>(os2.constData());
+  const qreal ascent = qFromBigEndian<quint16>(bytes + kWinAscentAt);
+  const qreal descent = qFromBigEndian<quint16>(bytes + kWinAscentAt + 2);
+  const qreal scale = raw.pixelSize() / units;
+  return static_cast<int>(std::ceil(ascent * scale) +
+                          std::ceil(descent * scale));
 }
 
 QFont ForDevicePixelRatio(const QFont& font, qreal device_pixel_ratio) {

@@ -21,6 +21,14 @@ void UseHintedTrueTypeAdvances();
 // `font` measured and drawn with full hinting and without kerning.
 QFont WithLayoutMetrics(QFont font);
 
+// The full height of a line of text in `font`, as a system's text metrics
+// report it: the face's Windows ascent and descent (its OS/2 table, which
+// Liberation Serif keeps from the face it stands in for), each scaled to the
+// pixel size and rounded up. Qt rounds them to the nearest instead, a pixel
+// short at some sizes (21 for a 19 px Liberation Serif Bold, not 22). A face
+// without those figures gets Qt's height.
+int TextMetricHeight(const QFont& font);
+
 // `font` as it draws where a pixel is `device_pixel_ratio` device pixels: at
 // 1 the layout's metrics themselves; above 1 hinted vertically only, so that
 // the glyphs advance by their design widths, as Qt draws them there.

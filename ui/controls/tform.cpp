@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QScrollArea>
 
@@ -19,11 +20,11 @@ TForm::TForm(QObject* /*owner*/) : QWidget(nullptr) {
 
   // A control that gets the focus outside the visible part is scrolled in,
   // the whole of it.
-  follow_focus_ = connect(qApp, &QApplication::focusChanged, this,
-                          [this](QWidget*, QWidget* now) {
-                            if (now && scroll_ && client_->isAncestorOf(now))
-                              scroll_->ShowControl(now);
-                          });
+  follow_focus_ = connect(
+      qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && scroll_ && !giving_focus_back_ && client_->isAncestorOf(now))
+          scroll_->ShowControl(now);
+      });
 }
 
 // The controls going away move the focus; by then this is no longer a
@@ -55,6 +56,9 @@ void TForm::FitClientArea() {
   const int selection_length = edit ? int(edit->selectedText().size()) : 0;
   const int cursor = edit ? edit->cursorPosition() : 0;
 
+  // A resize moves nothing: neither the focus leaving nor its return
+  // scrolls the new view.
+  const QScopedValueRollback quiet(giving_focus_back_, true);
   scroll_ = new TScrollBox(this);
   scroll_->setObjectName(QStringLiteral("ScrollBox"));
   scroll_->setFrameShape(QFrame::NoFrame);

@@ -81,4 +81,7 @@ class TForm : public QWidget {
   int text_height_ = 0;
   // The stored outer size still waits for the frame the window system gives.
   bool fitting_outer_size_ = true;
+  // The focus is being given back after the scrolling view was made: the
+  // control has not moved, so the view stays where it is.
+  bool giving_focus_back_ = false;
 };

@@ -38,7 +38,7 @@ QSize TLabel::CaptionSize() const {
     width = std::max(
         width,
         metrics.size(Qt::TextSingleLine | Qt::TextExpandTabs, line).width());
-  return {width, static_cast<int>(lines.size()) * metrics.height()};
+  return {width, static_cast<int>(lines.size()) * TextMetricHeight(font())};
 }
 
 void TLabel::Loaded() {
@@ -81,14 +81,13 @@ void TLabel::paintEvent(QPaintEvent* event) {
 }
 
 void TLabel::DrawCaption(QPainter& painter, qreal raise) const {
-  const QFontMetrics metrics(font());
+  const int line_height = TextMetricHeight(font());
   const qreal ascent = QFontMetricsF(font()).ascent() - raise;
   const QStringList lines = text().split(QLatin1Char('\n'));
   for (qsizetype i = 0; i < lines.size(); ++i)
     DrawEvenlySpacedLine(
         painter, font(),
-        QPointF(0, static_cast<qreal>(i * metrics.height()) + ascent),
-        lines.at(i));
+        QPointF(0, static_cast<qreal>(i * line_height) + ascent), lines.at(i));
 }
 
 qreal TLabel::RaiseToFit(qreal ratio) const {

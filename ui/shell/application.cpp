@@ -78,7 +78,13 @@ TApplication::TApplication(int& argc, char** argv)
 
 TApplication::~TApplication() = default;
 
-void TApplication::SetMainForm(QWidget* form) { main_form_ = form; }
+void TApplication::SetMainForm(QWidget* form) {
+  main_form_ = form;
+  // The main window stands for the application on the desktop: a taskbar
+  // (or the window iconified) shows the application title and icon, while
+  // its title bar keeps the caption.
+  if (form) form->setWindowIconText(title_);
+}
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {
   bool handled = false;

@@ -260,27 +260,32 @@ class TextDensityTest : public QObject {
                  QStringLiteral("%1 rows of ink of %2").arg(rows).arg(uncut)));
   }
 
-  // The edit boxes lay their text out with their own font: once painted on
-  // a screen above one it advances by design widths, and the box keeps the
-  // height its font gives at one.
+  // The edit boxes lay their text out with their own font: shown on a
+  // screen above one it advances by design widths, and the box keeps the
+  // height its font gives at one, 23 for the 13 px boxes and 30 for Edit5.
+  // Painting changes nothing of the widget: a box given the other font by
+  // hand keeps it through a paint.
   void editBoxesFollowTheScreen() {
     form_->show();
     QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
-    int heights[5];
     const TEdit* const edits[] = {form_->Edit1, form_->Edit2, form_->Edit3,
                                   form_->Edit4, form_->Edit5};
-    for (std::size_t i = 0; i < 5; ++i) heights[i] = edits[i]->height();
+    const int heights[] = {23, 23, 23, 23, 30};
     const bool above_one = form_->devicePixelRatioF() > 1;
     const QFont::HintingPreference wanted =
         above_one ? QFont::PreferVerticalHinting : QFont::PreferFullHinting;
-    for (TEdit* edit : {form_->Edit1, form_->Edit2, form_->Edit3, form_->Edit4,
-                        form_->Edit5}) {
-      edit->repaint();
-      QTRY_COMPARE_WITH_TIMEOUT(edit->font().hintingPreference(), wanted,
-                                20000);
-    }
-    for (std::size_t i = 0; i < 5; ++i)
+    for (std::size_t i = 0; i < 5; ++i) {
+      QCOMPARE(edits[i]->font().hintingPreference(), wanted);
       QCOMPARE(edits[i]->height(), heights[i]);
+    }
+    TEdit* const edit = form_->Edit2;
+    QFont other = edit->font();
+    other.setHintingPreference(above_one ? QFont::PreferFullHinting
+                                         : QFont::PreferVerticalHinting);
+    edit->setFont(other);
+    edit->repaint();
+    (void)edit->grab();
+    QCOMPARE(edit->font().hintingPreference(), other.hintingPreference());
     form_->hide();
   }
 };

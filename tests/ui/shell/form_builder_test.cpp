@@ -1,5 +1,6 @@
 // The form builder on records: what a good set builds, and that records a
 // form's class cannot take fail loudly, naming each fault's place.
+#include <QFontInfo>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
@@ -156,8 +157,12 @@ class FormBuilderTest : public QObject {
     QCOMPARE(form.Edit2->accessibleName(),
              QStringLiteral("Largura do sarrafo em cm"));
     QCOMPARE(form.Edit1->text(), QStringLiteral("a"));
-    // The window's 11 px face: a 13 px line, and 8 border pixels.
-    QCOMPARE(form.Edit1->size(), QSize(41, 21));
+    // The window's 11 px face, DejaVu Sans (fontconfig's choice for MS Sans
+    // Serif): its Windows ascent and descent, 10.2 and 2.6 px, make a 14 px
+    // line, and 8 border pixels.
+    QCOMPARE(QFontInfo(form.Edit1->font()).family(),
+             QStringLiteral("DejaVu Sans"));
+    QCOMPARE(form.Edit1->size(), QSize(41, 22));
     QCOMPARE(form.Button1->geometry(), QRect(120, 150, 80, 25));
     // By TabOrder, not by the layout's order.
     QCOMPARE(form.Edit2->nextInFocusChain(), form.Edit1);

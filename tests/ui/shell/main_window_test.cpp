@@ -228,6 +228,73 @@ class MainWindowTest : public QObject {
              "re-activation selected the text");
   }
 
+  // While another window is active the selection is not seen; it is still
+  // there, and shows again when the window returns, selecting nothing anew.
+  void selectionHiddenWhileInactive() {
+    QTest::keyClick(form_->Edit1, Qt::Key_Tab);
+    QCOMPARE(FocusName(), QStringLiteral("Edit2"));
+    QCOMPARE(form_->Edit2->selectedText(), QStringLiteral("1,90"));
+    const QColor highlight =
+        form_->Edit2->palette().color(QPalette::Active, QPalette::Highlight);
+    const auto highlighted = [&] {
+      const QImage box = form_->Edit2->grab().toImage();
+      int pixels = 0;
+      for (int y = 0; y < box.height(); ++y)
+        for (int x = 0; x < box.width(); ++x)
+          if (QColor(box.pixel(x, y)) == highlight) ++pixels;
+      return pixels;
+    };
+    const int shown = highlighted();
+    QVERIFY2(shown > 50, qPrintable(QStringLiteral("%1 highlighted pixels "
+                                                   "while active")
+                                        .arg(shown)));
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("another application"));
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    QTRY_VERIFY(!form_->isActiveWindow());
+    QCOMPARE(form_->Edit2->selectedText(), QStringLiteral("1,90"));
+    QCOMPARE(highlighted(), 0);
+    form_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    QCOMPARE(FocusName(), QStringLiteral("Edit2"));
+    QCOMPARE(form_->Edit2->selectedText(), QStringLiteral("1,90"));
+    QCOMPARE(highlighted(), shown);
+  }
+
+  // The first shrink below what the controls occupy makes the scrolling
+  // view; the view starts at the top-left corner whatever control has the
+  // focus, and the focus stays where it was.
+  void shrinkMovesNothing_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("Edit4, 500x200") << "Edit4" << QSize(500, 200);
+    QTest::newRow("Button1, 300x150") << "Button1" << QSize(300, 150);
+    QTest::newRow("Edit5, 180x90") << "Edit5" << QSize(180, 90);
+  }
+  void shrinkMovesNothing() {
+    QFETCH(QString, name);
+    QFETCH(QSize, size);
+    QWidget* control = Control(*form_, name);
+    if (qobject_cast<TEdit*>(control))
+      QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(3, 5));
+    else
+      control->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(FocusName(), name);
+    const QPoint at = control->mapTo(form_.get(), QPoint(0, 0));
+    QCOMPARE(form_->ScrollBox(), nullptr);
+    form_->resize(size);
+    QTRY_VERIFY(form_->ScrollBox() != nullptr);
+    QScrollArea* scroll = form_->ScrollBox();
+    QTRY_VERIFY(scroll->verticalScrollBar()->isVisible());
+    QCOMPARE(FocusName(), name);
+    QCOMPARE(QPoint(scroll->horizontalScrollBar()->value(),
+                    scroll->verticalScrollBar()->value()),
+             QPoint(0, 0));
+    QCOMPARE(control->mapTo(form_.get(), QPoint(0, 0)), at);
+  }
+
   void buttonCoversTheTopOfThePicture() {
     const QRect button = form_->Button1->geometry();
     const QRect image = form_->Image1->geometry();
@@ -492,12 +559,13 @@ class MainWindowTest : public QObject {
     QCOMPARE(control->pos(), stored.topLeft());
     // Labels take the size of their captions and edit boxes the height of
     // their fonts; with the substitute fonts a label may come out up to 25
-    // px wider or narrower and 3 px taller or shorter than it measured where
-    // the layout was made. Everything else keeps its stored size.
+    // px wider or narrower and 2 px taller or shorter than it measured where
+    // the layout was made. The edit boxes come out at their stored heights,
+    // 23 and 30, and everything else keeps its stored size.
     int width_slack = 0;
     int height_slack = 0;
-    if (qobject_cast<TLabel*>(control)) width_slack = 25, height_slack = 3;
-    if (qobject_cast<TEdit*>(control)) height_slack = 1;
+    if (qobject_cast<TLabel*>(control)) width_slack = 25, height_slack = 2;
+    if (qobject_cast<TEdit*>(control)) height_slack = 0;
     QVERIFY2(qAbs(control->width() - stored.width()) <= width_slack &&
                  qAbs(control->height() - stored.height()) <= height_slack,
              qPrintable(QStringLiteral("%1 is %2x%3, stored %4x%5")
