@@ -12,6 +12,7 @@
 #include "ui/application.h"
 #include "ui/floating_point.h"
 #include "ui/font_config_ahead.h"
+#include "ui/no_display_exit.h"
 #include "ui/termination_signals.h"
 #include "ui/text_metrics.h"
 #include "ui/tform1.h"
@@ -61,7 +62,13 @@ int RunEntryRoutine(int& argc, char** argv,
   // The fonts' configuration is read on another processor while Qt starts
   // and connects to the display; the window's fonts come after both.
   FontConfigAhead font_config;
-  auto application = std::make_unique<TApplication>(argc, argv);
+  std::unique_ptr<TApplication> application;
+  {
+    // Qt connects to the display here; where it reaches none the process
+    // ends with one line and status 1.
+    const NoDisplayExit no_display(argc, argv);
+    application = std::make_unique<TApplication>(argc, argv);
+  }
   font_config.Wait();
   // Qt's start-up may have used the unit; the run starts from its setting.
   InitFloatingPoint();
