@@ -219,13 +219,21 @@ class EntryRoutineTest : public QObject {
 
   // The exit status the process returns, through the program's own path,
   // for a close and for a termination signal from outside.
+  // With "-platform offscreen" Qt's option alone chooses the platform: no
+  // display and no QT_QPA_PLATFORM in the environment.
   void processEndsWithZero_data() {
     QTest::addColumn<QByteArray>("mode");
     QTest::addColumn<bool>("signal");
-    QTest::newRow("window closed") << QByteArray("close") << false;
-    QTest::newRow("SIGTERM") << QByteArray("window") << true;
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("window closed")
+        << QByteArray("close") << false << QStringList();
+    QTest::newRow("SIGTERM") << QByteArray("window") << true << QStringList();
     QTest::newRow("SIGTERM while an error box is up")
-        << QByteArray("box") << true;
+        << QByteArray("box") << true << QStringList();
+    QTest::newRow("window closed, -platform offscreen")
+        << QByteArray("close") << false
+        << QStringList{QStringLiteral("-platform"),
+                       QStringLiteral("offscreen")};
   }
   void processEndsWithZero() {
     // qemu-user cannot start a process the way QProcess asks (a cross
@@ -234,6 +242,7 @@ class EntryRoutineTest : public QObject {
       QSKIP("no child processes under the emulator");
     QFETCH(QByteArray, mode);
     QFETCH(bool, signal);
+    QFETCH(QStringList, arguments);
     int argc = 1;
     char* argv[] = {program_name, nullptr};
     QCoreApplication application(argc, argv);
@@ -241,9 +250,13 @@ class EntryRoutineTest : public QObject {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("FREIJO_ENTRY_CHILD"),
                        QString::fromLatin1(mode));
+    if (!arguments.isEmpty()) {
+      for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        environment.remove(QLatin1String(name));
+    }
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QStringLiteral("/proc/self/exe"), {});
+    child.start(QStringLiteral("/proc/self/exe"), arguments);
     QVERIFY(child.waitForStarted(kWait));
     QDeadlineTimer deadline(kWait);
     while (!child.canReadLine() && !deadline.hasExpired() &&
