@@ -71,13 +71,16 @@ void OnQtMessage(QtMsgType type, const QMessageLogContext& context,
   // Qt gives up on its platform with a fatal message on the thread that
   // makes the application object, and aborts once the handler returns.
   if (type == QtFatalMsg && std::this_thread::get_id() == guard.thread) {
-    if (guard.diagnostics) {
-      PassOnHeld(guard);
-      PassOn(guard.previous, QtCriticalMsg, context, text);
-    }
+    if (guard.diagnostics) PassOn(guard.previous, type, context, text);
     std::fputs(guard.line.constData(), stderr);
     std::fflush(nullptr);
     _exit(kExitNoDisplay);
+  }
+  // Asked for, Qt's diagnostics go out as they come; so does a message
+  // that Qt is about to make fatal.
+  if (guard.diagnostics) {
+    PassOn(guard.previous, type, context, text);
+    return;
   }
   guard.held.push_back({type, QByteArray(context.file),
                         QByteArray(context.function),
@@ -125,7 +128,9 @@ NoDisplayExit::NoDisplayExit(int argc, const char* const* argv) {
   g_guard.thread = std::this_thread::get_id();
   g_guard.line = NoDisplayLine(argc, argv);
   g_guard.diagnostics = qEnvironmentVariableIsSet("QT_DEBUG_PLUGINS") ||
-                        qEnvironmentVariableIsSet("QT_LOGGING_RULES");
+                        qEnvironmentVariableIsSet("QT_LOGGING_RULES") ||
+                        qEnvironmentVariableIsSet("QT_FATAL_WARNINGS") ||
+                        qEnvironmentVariableIsSet("QT_FATAL_CRITICALS");
   g_guard.active = true;
   g_guard.previous = qInstallMessageHandler(OnQtMessage);
 }

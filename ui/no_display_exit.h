@@ -13,8 +13,11 @@
 // every way of naming a display (DISPLAY, WAYLAND_DISPLAY, QT_QPA_PLATFORM,
 // -platform, -display). What Qt logs while the object lives is held and
 // passed on, in order, when it goes; when Qt gives up, the held messages
-// are dropped (they say the same at more length), unless the user asked for
-// Qt's diagnostics (QT_DEBUG_PLUGINS, QT_LOGGING_RULES).
+// are dropped (they say the same at more length). Where the user asked for
+// Qt's diagnostics (QT_DEBUG_PLUGINS, QT_LOGGING_RULES) or for its warnings
+// to be fatal (QT_FATAL_WARNINGS, QT_FATAL_CRITICALS), nothing is held:
+// Qt's messages, its fatal one included, go out as they come, and the one
+// line follows.
 //
 // One at a time; made and destroyed on the thread that makes the
 // application object, before its argv is read by Qt.
