@@ -225,15 +225,24 @@ class EntryRoutineTest : public QObject {
     QTest::addColumn<QByteArray>("mode");
     QTest::addColumn<bool>("signal");
     QTest::addColumn<QStringList>("arguments");
+    // What the standard error must hold: Qt's warnings while the
+    // application object is made are passed on once it is there.
+    QTest::addColumn<QByteArray>("warned");
+    const QStringList offscreen{QStringLiteral("-platform"),
+                                QStringLiteral("offscreen")};
     QTest::newRow("window closed")
-        << QByteArray("close") << false << QStringList();
-    QTest::newRow("SIGTERM") << QByteArray("window") << true << QStringList();
+        << QByteArray("close") << false << QStringList() << QByteArray();
+    QTest::newRow("SIGTERM")
+        << QByteArray("window") << true << QStringList() << QByteArray();
     QTest::newRow("SIGTERM while an error box is up")
-        << QByteArray("box") << true << QStringList();
+        << QByteArray("box") << true << QStringList() << QByteArray();
     QTest::newRow("window closed, -platform offscreen")
+        << QByteArray("close") << false << offscreen << QByteArray();
+    QTest::newRow("window closed, Qt warned of -style")
         << QByteArray("close") << false
-        << QStringList{QStringLiteral("-platform"),
-                       QStringLiteral("offscreen")};
+        << (offscreen + QStringList{QStringLiteral("-style"),
+                                    QStringLiteral("no-such-style")})
+        << QByteArray("'no-such-style'");
   }
   void processEndsWithZero() {
     // qemu-user cannot start a process the way QProcess asks (a cross
@@ -243,6 +252,7 @@ class EntryRoutineTest : public QObject {
     QFETCH(QByteArray, mode);
     QFETCH(bool, signal);
     QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, warned);
     int argc = 1;
     char* argv[] = {program_name, nullptr};
     QCoreApplication application(argc, argv);
@@ -255,7 +265,7 @@ class EntryRoutineTest : public QObject {
         environment.remove(QLatin1String(name));
     }
     child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.setProcessChannelMode(QProcess::SeparateChannels);
     child.start(QStringLiteral("/proc/self/exe"), arguments);
     QVERIFY(child.waitForStarted(kWait));
     QDeadlineTimer deadline(kWait);
@@ -265,8 +275,12 @@ class EntryRoutineTest : public QObject {
     QCOMPARE(child.readLine(), QByteArray("ready\n"));
     if (signal) ::kill(static_cast<pid_t>(child.processId()), SIGTERM);
     QVERIFY2(child.waitForFinished(kWait), "the program did not end");
+    const QByteArray errors = child.readAllStandardError();
+    std::fputs(errors.constData(), stderr);
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
     QCOMPARE(child.exitCode(), 0);
+    if (!warned.isEmpty())
+      QVERIFY2(errors.contains(warned), errors.constData());
   }
 };
 
