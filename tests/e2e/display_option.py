@@ -9,7 +9,7 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-from xsession import PROGRAM_UNSET, Check, exit_status  # noqa: E402
+from xsession import PROGRAM_UNSET, Check  # noqa: E402
 
 
 def main(argv):
@@ -21,16 +21,9 @@ def main(argv):
         c.start_x_session()
         name = c.env['DISPLAY']
         app_env = c.program_env({}, PROGRAM_UNSET + ('DISPLAY',))
-        app = c.start_app([binary, '-display', name], app_env)
+        c.start_app([binary, '-display', name], app_env)
         window = c.wait_for("the window '%s'" % c.title, c.main_window)
-        if c.tool('wmctrl', '-i', '-c', window).returncode != 0:
-            c.fail('wmctrl could not ask the window to close')
-        c.wait_for('freijo to end after the close request', c.app_ended)
-        status = exit_status(app.wait())
-        c.app = None
-        if status != 0:
-            c.fail('freijo ended with status %d: %s'
-                   % (status, open(c.app_log, errors='replace').read()))
+        c.close_expecting_zero(window)
         print("display-option: window '%s' shown on -display %s with no "
               "DISPLAY set, closed, exit status 0" % (c.title, name))
     return 0
