@@ -16,9 +16,5 @@ cmake -S "$repo" -B "$repo/build" -DCMAKE_BUILD_TYPE=Release \
   -DFREIJO_BUILD_TESTS=OFF -DFREIJO_BUILD_BENCH=OFF
 cmake --build "$repo/build" --target freijo -j "$(nproc)"
 
-# Without a display Qt would only stop with a platform plugin error.
-if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} ]]; then
-  echo "run-freijo: no display (neither DISPLAY nor WAYLAND_DISPLAY is set): start it from a desktop session; the program is built at $repo/build/ui/freijo" >&2
-  exit 1
-fi
+# Without a display the program says so in one line and ends with status 1.
 exec "$repo/build/ui/freijo"

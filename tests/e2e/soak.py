@@ -23,7 +23,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xsession import (WAIT, Check, NotYet, exit_status, now_ms,  # noqa: E402
+from xsession import (WAIT, Check, NotYet, now_ms,  # noqa: E402
                       pt_br_available, read_text)
 
 
@@ -55,7 +55,7 @@ def main(argv):
 
         c.start_x_session('1280x800')
         wrap = os.environ.get('SOAK_WRAP', '').split()
-        app = c.start_app(wrap + [binary], c.program_env(
+        c.start_app(wrap + [binary], c.program_env(
             {'LC_ALL': 'pt_BR.UTF-8'}, ('QT_QPA_PLATFORM', 'WAYLAND_DISPLAY')))
         window = c.show_main_window(WAIT * 3)
 
@@ -147,15 +147,7 @@ def main(argv):
         # leaks now, and ends with a status other than 0 if it found any.
         if isinstance(c.app_running(), NotYet):
             c.fail('freijo ended during the soak')
-        if c.tool('wmctrl', '-i', '-c', window).returncode != 0:
-            c.fail('wmctrl could not ask the window to close')
-        c.wait_for('freijo to end after the close request', c.app_ended,
-                   WAIT * 3)
-        status = exit_status(app.wait())
-        c.app = None
-        if status != 0:
-            c.fail('freijo ended with status %d: %s' % (
-                status, '\n'.join(read_text(c.app_log).splitlines()[-60:])))
+        c.close_expecting_zero(window, WAIT * 3)
 
         growth = box_last - box_first
         print('soak: resident memory (VmRSS) of freijo')

@@ -35,7 +35,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from xsession import (TEST_PROGRAM_WAIT, WAIT, Check, NotYet,  # noqa: E402
-                      exit_status, gtk_theme_installed, pt_br_available)
+                      gtk_theme_installed, pt_br_available)
 
 
 def usage():
@@ -102,7 +102,7 @@ def main(argv):
         # zero.
         locale_env = {'LC_ALL': 'pt_BR.UTF-8'} if pt_br_available() else {}
         app_env = c.program_env(dict(locale_env, **scale_env, **theme))
-        app = c.start_app([binary], app_env)
+        c.start_app([binary], app_env)
         window = c.show_main_window()
 
         def outer_geometry_is(expected):
@@ -194,14 +194,7 @@ def main(argv):
 
         # Close as the desktop does: the window manager sends
         # WM_DELETE_WINDOW.
-        if c.tool('wmctrl', '-i', '-c', window).returncode != 0:
-            c.fail('wmctrl could not ask the window to close')
-        c.wait_for('freijo to end after the close request', c.app_ended)
-        status = exit_status(app.wait())
-        c.app = None
-        if status != 0:
-            c.fail('freijo ended with status %d: %s'
-                   % (status, open(c.app_log, errors='replace').read()))
+        c.close_expecting_zero(window)
 
         # The error box over the main window, from the test program.
         pause = os.path.join(c.work, 'pause')

@@ -417,6 +417,20 @@ class Check:
     def app_ended(self):
         return True if self.app.poll() is not None else NotYet('freijo still running')
 
+    def close_expecting_zero(self, window, limit=None):
+        """Closes the program's window as the desktop does (the window
+        manager sends WM_DELETE_WINDOW), waits for the program to end and
+        fails unless its exit status is 0."""
+        if self.tool('wmctrl', '-i', '-c', window).returncode != 0:
+            self.fail('wmctrl could not ask the window to close')
+        self.wait_for('freijo to end after the close request', self.app_ended,
+                      limit)
+        status = exit_status(self.app.wait())
+        self.app = None
+        if status != 0:
+            self.fail('freijo ended with status %d: %s' % (
+                status, '\n'.join(read_text(self.app_log).splitlines()[-60:])))
+
     def show_main_window(self, limit=None):
         """Waits for the main window, activates it and waits for its focus;
         its id."""

@@ -13,6 +13,7 @@
 #include "ui/shell/application.h"
 #include "ui/shell/floating_point.h"
 #include "ui/shell/font_config_ahead.h"
+#include "ui/shell/no_display_exit.h"
 #include "ui/shell/termination_signals.h"
 #include "ui/shell/tform1.h"
 
@@ -61,7 +62,13 @@ int RunEntryRoutine(int& argc, char** argv,
   // The fonts' configuration is read on another processor while Qt starts
   // and connects to the display; the window's fonts come after both.
   FontConfigAhead font_config;
-  auto application = std::make_unique<TApplication>(argc, argv);
+  std::unique_ptr<TApplication> application;
+  {
+    // Qt connects to the display here; where it reaches none the process
+    // ends with one line and status 1.
+    const NoDisplayExit no_display(argc, argv);
+    application = std::make_unique<TApplication>(argc, argv);
+  }
   font_config.Wait();
   // Qt's start-up may have used the unit; the run starts from its setting.
   InitFloatingPoint();

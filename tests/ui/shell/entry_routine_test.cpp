@@ -219,13 +219,30 @@ class EntryRoutineTest : public QObject {
 
   // The exit status the process returns, through the program's own path,
   // for a close and for a termination signal from outside.
+  // With "-platform offscreen" Qt's option alone chooses the platform: no
+  // display and no QT_QPA_PLATFORM in the environment.
   void processEndsWithZero_data() {
     QTest::addColumn<QByteArray>("mode");
     QTest::addColumn<bool>("signal");
-    QTest::newRow("window closed") << QByteArray("close") << false;
-    QTest::newRow("SIGTERM") << QByteArray("window") << true;
+    QTest::addColumn<QStringList>("arguments");
+    // What the standard error must hold: Qt's warnings while the
+    // application object is made are passed on once it is there.
+    QTest::addColumn<QByteArray>("warned");
+    const QStringList offscreen{QStringLiteral("-platform"),
+                                QStringLiteral("offscreen")};
+    QTest::newRow("window closed")
+        << QByteArray("close") << false << QStringList() << QByteArray();
+    QTest::newRow("SIGTERM")
+        << QByteArray("window") << true << QStringList() << QByteArray();
     QTest::newRow("SIGTERM while an error box is up")
-        << QByteArray("box") << true;
+        << QByteArray("box") << true << QStringList() << QByteArray();
+    QTest::newRow("window closed, -platform offscreen")
+        << QByteArray("close") << false << offscreen << QByteArray();
+    QTest::newRow("window closed, Qt warned of -style")
+        << QByteArray("close") << false
+        << (offscreen + QStringList{QStringLiteral("-style"),
+                                    QStringLiteral("no-such-style")})
+        << QByteArray("'no-such-style'");
   }
   void processEndsWithZero() {
     // qemu-user cannot start a process the way QProcess asks (a cross
@@ -234,6 +251,8 @@ class EntryRoutineTest : public QObject {
       QSKIP("no child processes under the emulator");
     QFETCH(QByteArray, mode);
     QFETCH(bool, signal);
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, warned);
     int argc = 1;
     char* argv[] = {program_name, nullptr};
     QCoreApplication application(argc, argv);
@@ -241,9 +260,13 @@ class EntryRoutineTest : public QObject {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("FREIJO_ENTRY_CHILD"),
                        QString::fromLatin1(mode));
+    if (!arguments.isEmpty()) {
+      for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        environment.remove(QLatin1String(name));
+    }
     child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QStringLiteral("/proc/self/exe"), {});
+    child.setProcessChannelMode(QProcess::SeparateChannels);
+    child.start(QStringLiteral("/proc/self/exe"), arguments);
     QVERIFY(child.waitForStarted(kWait));
     QDeadlineTimer deadline(kWait);
     while (!child.canReadLine() && !deadline.hasExpired() &&
@@ -252,8 +275,12 @@ class EntryRoutineTest : public QObject {
     QCOMPARE(child.readLine(), QByteArray("ready\n"));
     if (signal) ::kill(static_cast<pid_t>(child.processId()), SIGTERM);
     QVERIFY2(child.waitForFinished(kWait), "the program did not end");
+    const QByteArray errors = child.readAllStandardError();
+    std::fputs(errors.constData(), stderr);
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
     QCOMPARE(child.exitCode(), 0);
+    if (!warned.isEmpty())
+      QVERIFY2(errors.contains(warned), errors.constData());
   }
 };
 
