@@ -5,7 +5,8 @@ so in one line and ends with status 1 (not by a signal, so no core dump).
 
     command_line.py FREIJO VERSION
 
-VERSION is the project's version, which --version prints.
+VERSION is the project's version, which --version prints. A cross build's
+program is started through the emulator FREIJO_TEST_EMULATOR names.
 """
 import os
 import subprocess
@@ -26,6 +27,7 @@ def free_display_number():
 
 def main():
     freijo, version = sys.argv[1], sys.argv[2]
+    emulator = os.environ.get('FREIJO_TEST_EMULATOR', '').split()
     failures = []
     with tempfile.TemporaryDirectory() as runtime:
         os.chmod(runtime, 0o700)
@@ -91,7 +93,7 @@ def main():
         for name, arguments, extra, status, check in cases:
             run_env = dict(env, **extra)
             try:
-                run = subprocess.run([freijo] + arguments, env=run_env,
+                run = subprocess.run(emulator + [freijo] + arguments, env=run_env,
                                      capture_output=True, timeout=WAIT,
                                      stdin=subprocess.DEVNULL)
             except subprocess.TimeoutExpired:
