@@ -93,9 +93,9 @@ def main():
         for name, arguments, extra, status, check in cases:
             run_env = dict(env, **extra)
             try:
-                run = subprocess.run(emulator + [freijo] + arguments, env=run_env,
-                                     capture_output=True, timeout=WAIT,
-                                     stdin=subprocess.DEVNULL)
+                run = subprocess.run(emulator + [freijo] + arguments,
+                                     env=run_env, capture_output=True,
+                                     timeout=WAIT, stdin=subprocess.DEVNULL)
             except subprocess.TimeoutExpired:
                 failures.append('%s: still running after %d s' % (name, WAIT))
                 continue
