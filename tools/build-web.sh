@@ -82,8 +82,9 @@ wasm-opt -Oz --enable-sign-ext --enable-mutable-globals --enable-bulk-memory \
 cp resources/rig@2x.png resources/mainicon.png resources/mainicon@2x.png \
   resources/freijo-256.png "$stage/"
 
-# The faces' copyrights and licences, as Debian ships them.
-for package in fonts-liberation fonts-dejavu-core; do
+# The faces' copyrights and licences, as Debian ships them, for the font
+# packages the program depends on.
+for package in $(freijo_font_packages); do
   if [[ ! -f /usr/share/doc/$package/copyright ]]; then
     echo "build-web.sh: /usr/share/doc/$package/copyright is missing; the font cannot be served without it" >&2
     exit 1

@@ -29,21 +29,18 @@ freijo_release() {
   (. /etc/os-release && echo "${VERSION_CODENAME:-unknown}")
 }
 
-# Prints the GNU triplet of Debian's cross compiler for a Debian
-# architecture (armhf: arm-linux-gnueabihf).
-freijo_cross_triplet() {
-  case $1 in
-    amd64) echo x86_64-linux-gnu ;;
-    arm64) echo aarch64-linux-gnu ;;
-    armhf) echo arm-linux-gnueabihf ;;
-    i386) echo i686-linux-gnu ;;
-    ppc64el) echo powerpc64le-linux-gnu ;;
-    riscv64) echo riscv64-linux-gnu ;;
-    s390x) echo s390x-linux-gnu ;;
-    *)
-      echo "packages.sh: unknown architecture '$1'" >&2
-      return 2 ;;
-  esac
+# shellcheck source=tools/architecture.sh
+source "$(dirname "${BASH_SOURCE[0]}")/architecture.sh"
+
+# Prints the font packages the program depends on, one a line, as
+# debian/control names them (the Depends of the binary package freijo).
+freijo_font_packages() {
+  awk '/^#/ { next }
+    /^[^ \t]/ { field = $1; if (field == "Package:") package = $2 }
+    package == "freijo" && field == "Depends:" {
+      for (i = 1; i <= NF; i++)
+        if ($i ~ /^fonts-/) { sub(/,$/, "", $i); print $i }
+    }' "$(dirname "${BASH_SOURCE[0]}")/../debian/control"
 }
 
 # Prints the packages of the named sets, one a line.
@@ -59,7 +56,8 @@ freijo_packages() {
         # language. libjpeg (libjpeg-turbo) decodes the window's picture;
         # fontconfig's own interface reads the fonts' configuration ahead.
         printf '%s\n' cmake g++ make qt6-base-dev libjpeg-dev libfontconfig-dev qt6-wayland \
-          qt6-translations-l10n fonts-liberation fonts-dejavu-core ;;
+          qt6-translations-l10n
+        freijo_font_packages ;;
       deb)
         # tools/build-deb.sh: Debian's tools to build the source package in
         # debian/ (whose Build-Depends it then installs with apt-get
@@ -81,8 +79,8 @@ freijo_packages() {
         freijo_packages build
         # What the tests read and show: the locales they switch between and
         # the layout's faces.
-        printf '%s\n' locales fonts-liberation fonts-dejavu-core fontconfig \
-          qt6-translations-l10n qt6-wayland
+        printf '%s\n' locales fontconfig qt6-translations-l10n qt6-wayland
+        freijo_font_packages
         freijo_packages window
         # The .deb: validators, building, installing and Debian's checks.
         printf '%s\n' desktop-file-utils appstream dpkg-dev file binutils \
@@ -96,15 +94,15 @@ freijo_packages() {
         # The whole program and its tests built for another architecture
         # (program-armhf, program-arm64, ...) against Debian's multiarch
         # packages (after dpkg --add-architecture), with the build machine's
-        # Qt tools, and run under an emulator (tools/program-check.sh).
-        local arch=${set#program-} triplet
-        triplet=$(freijo_cross_triplet "$arch") || return
-        printf '%s\n' cmake g++ make pkg-config python3 file libgtest-dev \
-          qt6-base-dev-tools "g++-$triplet" qemu-user \
+        # Qt tools, and run under an emulator (tools/program-check.sh);
+        # dpkg-architecture (dpkg-dev) names the triplet and the processor.
+        local arch=${set#program-}
+        printf '%s\n' cmake g++ make pkg-config python3 file dpkg-dev libgtest-dev \
+          qt6-base-dev-tools "crossbuild-essential-$arch" qemu-user \
           "qt6-base-dev:$arch" "libgl-dev:$arch" "libsm-dev:$arch" "libice-dev:$arch" \
           "libjpeg-dev:$arch" "libfontconfig-dev:$arch"
-        printf '%s\n' locales fonts-liberation fonts-dejavu-core fontconfig \
-          qt6-translations-l10n
+        printf '%s\n' locales fontconfig qt6-translations-l10n
+        freijo_font_packages
         freijo_packages window ;;
       analysis)
         # Sanitizers, fuzzing and memory checks.
@@ -132,9 +130,9 @@ freijo_packages() {
         # brotli, the picture's pixels as djpeg decodes them, and binaryen's
         # optimizer for the WebAssembly module.
         printf '%s\n' cmake make clang lld llvm wasi-libc libc++-dev-wasm32 \
-          libclang-rt-dev-wasm32 python3 g++ qt6-base-dev \
-          fonts-liberation fonts-dejavu-core base-files \
-          python3-fonttools python3-brotli libjpeg-turbo-progs binaryen ;;
+          libclang-rt-dev-wasm32 python3 g++ qt6-base-dev base-files \
+          python3-fonttools python3-brotli libjpeg-turbo-progs binaryen
+        freijo_font_packages ;;
       web-node)
         # tools/web-check.sh --no-browser: the site, and its module under
         # Node.js.
@@ -165,9 +163,12 @@ freijo_packages() {
         # The number core built for every other release architecture with
         # Debian's cross compilers and run under qemu-user
         # (tools/cross-check.sh).
-        printf '%s\n' cmake g++ make python3 file libgtest-dev qemu-user locales \
-          g++-aarch64-linux-gnu g++-arm-linux-gnueabihf g++-i686-linux-gnu \
-          g++-powerpc64le-linux-gnu g++-riscv64-linux-gnu g++-s390x-linux-gnu ;;
+        printf '%s\n' cmake g++ make python3 file dpkg-dev libgtest-dev qemu-user locales
+        local other
+        for other in "${freijo_architectures[@]}"; do
+          [[ $other == "$(dpkg --print-architecture)" ]] ||
+            printf '%s\n' "crossbuild-essential-$other"
+        done ;;
       *)
         echo "packages.sh: unknown package set '$set'" >&2
         return 2 ;;
