@@ -57,6 +57,8 @@ trap cleanup EXIT
 
 say "validating the desktop entry and the AppStream record"
 timeout 60 desktop-file-validate "$root/packaging/freijo.desktop" || fail "desktop-file-validate"
+# The record as written is in AppStream 1.0's form, whose <developer>
+# Debian 12's 0.16 notes as unknown; the installed one is in the release's.
 timeout 60 appstreamcli validate --no-net "$root/packaging/$app_id.metainfo.xml" || fail "appstreamcli validate"
 
 say "building the program"

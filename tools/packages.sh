@@ -5,6 +5,8 @@
 #   source tools/packages.sh
 #   freijo_install_packages run          # what tools/run-freijo.sh needs
 #   freijo_install_packages deb          # what tools/build-deb.sh needs
+#   freijo_install_build_depends DIR     # and the Build-Depends of DIR/debian
+#   freijo_install_packages reproducible # tools/check-reproducible.sh
 #   freijo_install_packages debian-package  # tools/debian-package-check.sh
 #   freijo_install_packages core         # build, unit tests, window, .deb
 #   freijo_install_packages core analysis
@@ -63,6 +65,13 @@ freijo_packages() {
         # debian/ (whose Build-Depends it then installs with apt-get
         # build-dep).
         printf '%s\n' dpkg-dev debhelper ;;
+      reproducible)
+        # tools/check-reproducible.sh: Debian's reprotest, with what its
+        # variations of the clock (faketime) and of the order of a
+        # folder's entries (disorderfs) run on, and diffoscope to show
+        # where two builds differ.
+        freijo_packages deb
+        printf '%s\n' git reprotest faketime disorderfs diffoscope-minimal ;;
       debian-package)
         # tools/debian-package-check.sh, in a fresh root: building the source
         # package (the rest comes from its Build-Depends), lintian on the
@@ -245,6 +254,17 @@ freijo_install_packages() {
   fi
   rm -f "$log"
   return "$status"
+}
+
+# Installs the Build-Depends of the source package in DIR (DIR/debian/control)
+# that are missing, as root or through sudo.
+freijo_install_build_depends() {
+  (cd "$1" && dpkg-checkbuilddeps >/dev/null 2>&1) && return 0
+  local as_root=()
+  [[ $(id -u) -eq 0 ]] || as_root=(sudo)
+  echo "== apt-get build-dep (the Build-Depends in $1/debian/control)"
+  (cd "$1" && "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+    apt-get build-dep -y -q --no-install-recommends ./ >/dev/null)
 }
 
 # The locales the tests switch between: Brazilian (comma), US (full stop),
