@@ -37,12 +37,19 @@ source "$(dirname "${BASH_SOURCE[0]}")/architecture.sh"
 # Prints the font packages the program depends on, one a line, as
 # debian/control names them (the Depends of the binary package freijo).
 freijo_font_packages() {
-  awk '/^#/ { next }
+  local control fonts
+  control=$(dirname "${BASH_SOURCE[0]}")/../debian/control
+  fonts=$(awk '/^#/ { next }
     /^[^ \t]/ { field = $1; if (field == "Package:") package = $2 }
     package == "freijo" && field == "Depends:" {
       for (i = 1; i <= NF; i++)
         if ($i ~ /^fonts-/) { sub(/,$/, "", $i); print $i }
-    }' "$(dirname "${BASH_SOURCE[0]}")/../debian/control"
+    }' "$control") || return
+  if [[ -z $fonts ]]; then
+    echo "packages.sh: no fonts- package in the Depends of freijo in $control" >&2
+    return 1
+  fi
+  echo "$fonts"
 }
 
 # Prints the packages of the named sets, one a line.
@@ -59,7 +66,7 @@ freijo_packages() {
         # fontconfig's own interface reads the fonts' configuration ahead.
         printf '%s\n' cmake g++ make qt6-base-dev libjpeg-dev libfontconfig-dev qt6-wayland \
           qt6-translations-l10n
-        freijo_font_packages ;;
+        freijo_font_packages || return ;;
       deb)
         # tools/build-deb.sh: Debian's tools to build the source package in
         # debian/ (whose Build-Depends it then installs with apt-get
@@ -89,7 +96,7 @@ freijo_packages() {
         # What the tests read and show: the locales they switch between and
         # the layout's faces.
         printf '%s\n' locales fontconfig qt6-translations-l10n qt6-wayland
-        freijo_font_packages
+        freijo_font_packages || return
         freijo_packages window
         # The .deb: validators, building, installing and Debian's checks.
         printf '%s\n' desktop-file-utils appstream dpkg-dev file binutils \
@@ -111,7 +118,7 @@ freijo_packages() {
           "qt6-base-dev:$arch" "libgl-dev:$arch" "libsm-dev:$arch" "libice-dev:$arch" \
           "libjpeg-dev:$arch" "libfontconfig-dev:$arch"
         printf '%s\n' locales fontconfig qt6-translations-l10n
-        freijo_font_packages
+        freijo_font_packages || return
         freijo_packages window ;;
       analysis)
         # Sanitizers, fuzzing and memory checks.
@@ -141,7 +148,7 @@ freijo_packages() {
         printf '%s\n' cmake make clang lld llvm wasi-libc libc++-dev-wasm32 \
           libclang-rt-dev-wasm32 python3 g++ qt6-base-dev base-files \
           python3-fonttools python3-brotli libjpeg-turbo-progs binaryen
-        freijo_font_packages ;;
+        freijo_font_packages || return ;;
       web-node)
         # tools/web-check.sh --no-browser: the site, and its module under
         # Node.js.
