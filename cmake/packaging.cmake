@@ -16,7 +16,30 @@ set(FREIJO_APP_ID br.freijo.escolhadofreijo)
 
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/freijo.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${PROJECT_SOURCE_DIR}/packaging/${FREIJO_APP_ID}.metainfo.xml
+
+# The AppStream record in the form the release's AppStream reads: 1.0 names
+# the developer in <developer><name>, and Debian 12's 0.16 knows only the
+# <developer_name> that 1.0 deprecates. The build machine's appstreamcli
+# tells which (debian/control builds with it); without one, the record is
+# installed as written.
+set(_metainfo ${PROJECT_SOURCE_DIR}/packaging/${FREIJO_APP_ID}.metainfo.xml)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_metainfo})
+file(READ ${_metainfo} _record)
+find_program(FREIJO_APPSTREAMCLI appstreamcli)
+if(FREIJO_APPSTREAMCLI)
+  execute_process(COMMAND ${FREIJO_APPSTREAMCLI} --version OUTPUT_VARIABLE _appstream
+                  ERROR_QUIET)
+  if(_appstream MATCHES "AppStream version: 0\\.")
+    string(REGEX REPLACE
+           "<developer id=\"[^\"]*\">[ \n]*<name>([^<]*)</name>[ \n]*</developer>"
+           "<developer_name>\\1</developer_name>" _record "${_record}")
+    if(NOT _record MATCHES "<developer_name>")
+      message(FATAL_ERROR "packaging.cmake: no <developer> to rewrite in ${_metainfo}")
+    endif()
+  endif()
+endif()
+file(WRITE ${PROJECT_BINARY_DIR}/packaging/${FREIJO_APP_ID}.metainfo.xml "${_record}")
+install(FILES ${PROJECT_BINARY_DIR}/packaging/${FREIJO_APP_ID}.metainfo.xml
   DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 # The theme finds an icon by its file name, so every size is installed under
 # the desktop entry's Icon= name (on Wayland the desktop finds the entry by

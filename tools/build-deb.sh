@@ -29,14 +29,7 @@ fail() { echo "build-deb: $*" >&2; exit 1; }
 # shellcheck source=tools/packages.sh
 source "$root/tools/packages.sh"
 freijo_install_packages deb || fail "could not install dpkg-dev and debhelper"
-if ! (cd "$root" && dpkg-checkbuilddeps >/dev/null 2>&1); then
-  as_root=()
-  [[ $(id -u) -eq 0 ]] || as_root=(sudo)
-  echo "== build-deb: apt-get build-dep (the Build-Depends in debian/control)"
-  (cd "$root" && "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
-    apt-get build-dep -y -q --no-install-recommends ./ >/dev/null) ||
-    fail "apt-get build-dep ./ failed"
-fi
+freijo_install_build_depends "$root" || fail "apt-get build-dep ./ failed"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

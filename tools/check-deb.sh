@@ -4,7 +4,9 @@
 #   1. the manual pages render without a warning from man or groff;
 #   2. the program and its -dbgsym package are there, and the packaged
 #      program carries Debian's hardening features (tools/check-hardening.sh);
-#   3. lintian --pedantic on the .changes (source and binary packages)
+#   3. the AppStream record it installs passes appstreamcli --pedantic
+#      (tools/validate-metainfo.sh);
+#   4. lintian --pedantic on the .changes (source and binary packages)
 #      reports no error and no warning (informational and pedantic tags, and
 #      the overrides in debian/ with their reasons, are printed, not failed).
 #
@@ -18,7 +20,7 @@ export LC_ALL=C.UTF-8
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 fail() { echo "check-deb: FAIL: $*" >&2; exit 1; }
-for tool in man lintian hardening-check dpkg-deb; do
+for tool in man lintian hardening-check dpkg-deb appstreamcli; do
   command -v "$tool" >/dev/null || fail "$tool is missing (tools/test.sh installs it)"
 done
 
@@ -51,6 +53,10 @@ echo "== hardening of the packaged program"
 dpkg-deb -x "$deb" "$work/unpacked"
 "$root/tools/check-hardening.sh" "$work/unpacked/usr/bin/freijo" ||
   fail "the packaged program lacks a hardening feature"
+
+echo "== the packaged AppStream record"
+"$root/tools/validate-metainfo.sh" "$work/unpacked/usr/share/metainfo/br.freijo.escolhadofreijo.metainfo.xml" ||
+  fail "the packaged AppStream record has issues under appstreamcli --pedantic"
 
 echo "== lintian --pedantic $(basename "$changes")"
 # lintian's exit status follows its own fail-on setting, which differs

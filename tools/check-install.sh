@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks that the program installs and starts as Linux desktop software:
-#   1. the desktop entry and the AppStream record validate;
+#   1. the desktop entry and the AppStream record validate, the installed
+#      record under appstreamcli --pedantic (tools/validate-metainfo.sh);
 #   2. `cmake --install` into a temporary DESTDIR lays out every file;
 #   3. the package built from debian/ by dpkg-buildpackage
 #      (tools/build-deb.sh), freijo_<version>_<arch>.deb, has shlibdeps
@@ -56,6 +57,8 @@ trap cleanup EXIT
 
 say "validating the desktop entry and the AppStream record"
 timeout 60 desktop-file-validate "$root/packaging/freijo.desktop" || fail "desktop-file-validate"
+# The record as written is in AppStream 1.0's form, whose <developer>
+# Debian 12's 0.16 notes as unknown; the installed one is in the release's.
 timeout 60 appstreamcli validate --no-net "$root/packaging/$app_id.metainfo.xml" || fail "appstreamcli validate"
 
 say "building the program"
@@ -89,6 +92,8 @@ timeout 60 desktop-file-validate "$stage/usr/share/applications/freijo.desktop" 
   fail "the installed desktop entry does not validate"
 timeout 60 appstreamcli validate --no-net "$stage/usr/share/metainfo/$app_id.metainfo.xml" ||
   fail "the installed AppStream record does not validate"
+"$root/tools/validate-metainfo.sh" "$stage/usr/share/metainfo/$app_id.metainfo.xml" ||
+  fail "the installed AppStream record has issues under appstreamcli --pedantic"
 
 debs_dir=${2:-}
 if [[ -z $debs_dir ]]; then

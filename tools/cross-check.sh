@@ -2,9 +2,9 @@
 # The number core on every Debian release architecture: for each one named
 # (all seven by default) it builds calc/, its GoogleTest suite and the
 # exact-model driver, with Debian's cross compiler g++-<triplet> where the
-# architecture is not the build machine's own, and runs every calc test and
-# the exact-model check, the foreign builds under qemu-user
-# (cmake/cross-toolchain.cmake). GoogleTest is built for each architecture
+# architecture is not the build machine's own (the triplet as
+# dpkg-architecture names it), and runs every calc test and the exact-model
+# check, the foreign builds under qemu-user (cmake/cross-toolchain.cmake). GoogleTest is built for each architecture
 # from the sources libgtest-dev ships in /usr/src/googletest.
 #
 #   tools/cross-check.sh [ARCH...]
@@ -16,66 +16,40 @@
 # loaded machine does not inflate), and the status is non-zero when any
 # failed. Builds go to build/cross-<arch> and are reused.
 #
-# Needs: cmake g++ make python3 file libgtest-dev qemu-user locales and, for each
-# foreign architecture, g++-<triplet> (tools/packages.sh, set `cross`).
+# Needs: cmake g++ make python3 file dpkg-dev libgtest-dev qemu-user locales
+# and, for each foreign architecture, crossbuild-essential-<arch>
+# (tools/packages.sh, set `cross`).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # shellcheck source=tools/packages.sh
 source tools/packages.sh
+# shellcheck source=tools/architecture.sh
+source tools/architecture.sh
 
-all=(amd64 arm64 armhf i386 ppc64el riscv64 s390x)
-(($#)) || set -- "${all[@]}"
+(($#)) || set -- "${freijo_architectures[@]}"
 jobs=${JOBS:-2}
 
-# What `file` says of an executable built for each: word size, byte order,
-# machine.
-file_pattern_of() {
-  case $1 in
-    amd64) echo '64-bit LSB .*x86-64' ;;
-    arm64) echo '64-bit LSB .*ARM aarch64' ;;
-    armhf) echo '32-bit LSB .*ARM, EABI5' ;;
-    i386) echo '32-bit LSB .*Intel (80386|i386)' ;;
-    ppc64el) echo '64-bit LSB .*PowerPC' ;;
-    riscv64) echo '64-bit LSB .*RISC-V' ;;
-    s390x) echo '64-bit MSB .*S/390' ;;
-  esac
-}
-qemu_of() {
-  case $1 in
-    amd64) echo qemu-x86_64 ;;
-    arm64) echo qemu-aarch64 ;;
-    armhf) echo qemu-arm ;;
-    i386) echo qemu-i386 ;;
-    ppc64el) echo qemu-ppc64le ;;
-    riscv64) echo qemu-riscv64 ;;
-    s390x) echo qemu-s390x ;;
-  esac
-}
-
+for tool in cmake g++ python3 file dpkg-architecture readelf; do
+  command -v "$tool" >/dev/null || { echo "cross-check: $tool is missing" >&2; exit 1; }
+done
 for arch in "$@"; do
-  freijo_cross_triplet "$arch" >/dev/null 2>&1 ||
-    { echo "cross-check: unknown architecture '$arch' (one of: ${all[*]})" >&2; exit 2; }
+  freijo_arch_query "$arch" DEB_HOST_GNU_TYPE >/dev/null 2>&1 ||
+    { echo "cross-check: unknown architecture '$arch' (one of: ${freijo_architectures[*]})" >&2; exit 2; }
 done
 [ -f /usr/src/googletest/CMakeLists.txt ] ||
   { echo "cross-check: /usr/src/googletest is missing (libgtest-dev)" >&2; exit 1; }
-for tool in cmake g++ python3 file; do
-  command -v "$tool" >/dev/null || { echo "cross-check: $tool is missing" >&2; exit 1; }
-done
-host_triplet=$(g++ -dumpmachine)
+build_arch=$(dpkg --print-architecture)
+build_endian=$(freijo_arch_query "$build_arch" DEB_HOST_ARCH_ENDIAN)
 
 # In CI every warning is an error, on every architecture: a 32-bit size_t
 # or long shows up as a conversion warning first.
 werror=OFF
 if [ "${CI:-}" = true ]; then werror=ON; fi
 
-host_byte_order() {
-  python3 -c 'import sys; print(sys.byteorder)'
-}
-# make_locales ARCH DIR: the tests' locales, in ARCH's byte order, as
-# folders under DIR (for LOCPATH).
+# make_locales ENDIAN DIR: the tests' locales, in that byte order (big or
+# little), as folders under DIR (for LOCPATH).
 make_locales() {
-  local arch=$1 dir=$2 l order=--little-endian
-  [[ $(file_pattern_of "$arch") == *MSB* ]] && order=--big-endian
+  local order=--$1-endian dir=$2 l
   mkdir -p "$dir"
   for l in "${freijo_test_locales[@]}"; do
     [[ -f $dir/$l/LC_NUMERIC ]] ||
@@ -102,17 +76,17 @@ cpu_now() {
 # `line`.
 check_arch() {
   local arch=$1 triplet dir log toolchain=() start build_s build_cpu test_s test_cpu
-  local binary says total failures skipped model status=0
-  triplet=$(freijo_cross_triplet "$arch")
+  local binary says libc endian total failures skipped model status=0
+  triplet=$(freijo_arch_query "$arch" DEB_HOST_GNU_TYPE)
+  endian=$(freijo_arch_query "$arch" DEB_HOST_ARCH_ENDIAN)
   dir=build/cross-$arch
   log=$dir/ctest.log
   mkdir -p "$dir"
 
-  if [[ $triplet != "$host_triplet" ]]; then
-    for tool in "$triplet-g++" "$(qemu_of "$arch")"; do
-      command -v "$tool" >/dev/null || { line="$tool is missing"; return 1; }
-    done
-    toolchain=(--toolchain "$PWD/cmake/cross-toolchain.cmake" -DFREIJO_CROSS_TRIPLET="$triplet")
+  command -v "$triplet-g++" >/dev/null || { line="$triplet-g++ is missing"; return 1; }
+  if [[ $arch != "$build_arch" ]]; then
+    # The toolchain file finds qemu-user's program for the architecture.
+    toolchain=(--toolchain "$PWD/cmake/cross-toolchain.cmake" -DFREIJO_CROSS_ARCH="$arch")
   fi
 
   echo "== $arch ($triplet): build in $dir"
@@ -133,11 +107,13 @@ check_arch() {
   build_cpu=$((cpu - cpu_start))
 
   # The binaries really are built for the architecture: a build for the
-  # build machine would pass these tests too.
+  # build machine would pass these tests too. Their ELF headers say what
+  # the C library of the architecture's compiler says.
+  libc=$(freijo_libc_of "$triplet")
   for binary in "$dir/tests/calc/calc_tests" "$dir/tests/model/conversion_driver"; do
-    says=$(file -b "$binary")
-    grep -Eq "$(file_pattern_of "$arch")" <<<"$says" ||
-      { line="${binary##*/} is not an $arch program: $says"; return 1; }
+    says=$(freijo_elf_kind "$binary")
+    [[ $says == "$(freijo_elf_kind "$libc")" ]] ||
+      { line="${binary##*/} is not an $arch program: $(tr '\n' ' ' <<<"$says")"; return 1; }
   done
   echo "   calc_tests: $(file -b "$dir/tests/calc/calc_tests" | cut -d, -f1-2)"
 
@@ -150,9 +126,8 @@ check_arch() {
   # library cannot read them and falls back to the C locale. Such an
   # architecture gets the tests' locales made in its own byte order.
   local locpath=()
-  if [[ $(file_pattern_of "$arch") == *MSB* && $(host_byte_order) == little ]] ||
-    [[ $(file_pattern_of "$arch") == *LSB* && $(host_byte_order) == big ]]; then
-    make_locales "$arch" "$dir/locale" || { line="localedef failed"; return 1; }
+  if [[ $endian != "$build_endian" ]]; then
+    make_locales "$endian" "$dir/locale" || { line="localedef failed"; return 1; }
     locpath=(env LOCPATH="$PWD/$dir/locale")
   fi
   "${locpath[@]}" ctest --test-dir "$dir" -L 'calc|model' -j"$jobs" --output-on-failure \

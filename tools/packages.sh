@@ -5,6 +5,8 @@
 #   source tools/packages.sh
 #   freijo_install_packages run          # what tools/run-freijo.sh needs
 #   freijo_install_packages deb          # what tools/build-deb.sh needs
+#   freijo_install_build_depends DIR     # and the Build-Depends of DIR/debian
+#   freijo_install_packages reproducible # tools/check-reproducible.sh
 #   freijo_install_packages debian-package  # tools/debian-package-check.sh
 #   freijo_install_packages core         # build, unit tests, window, .deb
 #   freijo_install_packages core analysis
@@ -29,21 +31,25 @@ freijo_release() {
   (. /etc/os-release && echo "${VERSION_CODENAME:-unknown}")
 }
 
-# Prints the GNU triplet of Debian's cross compiler for a Debian
-# architecture (armhf: arm-linux-gnueabihf).
-freijo_cross_triplet() {
-  case $1 in
-    amd64) echo x86_64-linux-gnu ;;
-    arm64) echo aarch64-linux-gnu ;;
-    armhf) echo arm-linux-gnueabihf ;;
-    i386) echo i686-linux-gnu ;;
-    ppc64el) echo powerpc64le-linux-gnu ;;
-    riscv64) echo riscv64-linux-gnu ;;
-    s390x) echo s390x-linux-gnu ;;
-    *)
-      echo "packages.sh: unknown architecture '$1'" >&2
-      return 2 ;;
-  esac
+# shellcheck source=tools/architecture.sh
+source "$(dirname "${BASH_SOURCE[0]}")/architecture.sh"
+
+# Prints the font packages the program depends on, one a line, as
+# debian/control names them (the Depends of the binary package freijo).
+freijo_font_packages() {
+  local control fonts
+  control=$(dirname "${BASH_SOURCE[0]}")/../debian/control
+  fonts=$(awk '/^#/ { next }
+    /^[^ \t]/ { field = $1; if (field == "Package:") package = $2 }
+    package == "freijo" && field == "Depends:" {
+      for (i = 1; i <= NF; i++)
+        if ($i ~ /^fonts-/) { sub(/,$/, "", $i); print $i }
+    }' "$control") || return
+  if [[ -z $fonts ]]; then
+    echo "packages.sh: no fonts- package in the Depends of freijo in $control" >&2
+    return 1
+  fi
+  echo "$fonts"
 }
 
 # Prints the packages of the named sets, one a line.
@@ -59,12 +65,20 @@ freijo_packages() {
         # language. libjpeg (libjpeg-turbo) decodes the window's picture;
         # fontconfig's own interface reads the fonts' configuration ahead.
         printf '%s\n' cmake g++ make qt6-base-dev libjpeg-dev libfontconfig-dev qt6-wayland \
-          qt6-translations-l10n fonts-liberation fonts-dejavu-core ;;
+          qt6-translations-l10n
+        freijo_font_packages || return ;;
       deb)
         # tools/build-deb.sh: Debian's tools to build the source package in
         # debian/ (whose Build-Depends it then installs with apt-get
         # build-dep).
         printf '%s\n' dpkg-dev debhelper ;;
+      reproducible)
+        # tools/check-reproducible.sh: Debian's reprotest, with what its
+        # variations of the clock (faketime) and of the order of a
+        # folder's entries (disorderfs) run on, and diffoscope to show
+        # where two builds differ.
+        freijo_packages deb
+        printf '%s\n' git reprotest faketime disorderfs diffoscope-minimal ;;
       debian-package)
         # tools/debian-package-check.sh, in a fresh root: building the source
         # package (the rest comes from its Build-Depends), lintian on the
@@ -81,8 +95,8 @@ freijo_packages() {
         freijo_packages build
         # What the tests read and show: the locales they switch between and
         # the layout's faces.
-        printf '%s\n' locales fonts-liberation fonts-dejavu-core fontconfig \
-          qt6-translations-l10n qt6-wayland
+        printf '%s\n' locales fontconfig qt6-translations-l10n qt6-wayland
+        freijo_font_packages || return
         freijo_packages window
         # The .deb: validators, building, installing and Debian's checks.
         printf '%s\n' desktop-file-utils appstream dpkg-dev file binutils \
@@ -96,15 +110,15 @@ freijo_packages() {
         # The whole program and its tests built for another architecture
         # (program-armhf, program-arm64, ...) against Debian's multiarch
         # packages (after dpkg --add-architecture), with the build machine's
-        # Qt tools, and run under an emulator (tools/program-check.sh).
-        local arch=${set#program-} triplet
-        triplet=$(freijo_cross_triplet "$arch") || return
-        printf '%s\n' cmake g++ make pkg-config python3 file libgtest-dev \
-          qt6-base-dev-tools "g++-$triplet" qemu-user \
+        # Qt tools, and run under an emulator (tools/program-check.sh);
+        # dpkg-architecture (dpkg-dev) names the triplet and the processor.
+        local arch=${set#program-}
+        printf '%s\n' cmake g++ make pkg-config python3 file dpkg-dev libgtest-dev \
+          qt6-base-dev-tools "crossbuild-essential-$arch" qemu-user \
           "qt6-base-dev:$arch" "libgl-dev:$arch" "libsm-dev:$arch" "libice-dev:$arch" \
           "libjpeg-dev:$arch" "libfontconfig-dev:$arch"
-        printf '%s\n' locales fonts-liberation fonts-dejavu-core fontconfig \
-          qt6-translations-l10n
+        printf '%s\n' locales fontconfig qt6-translations-l10n
+        freijo_font_packages || return
         freijo_packages window ;;
       analysis)
         # Sanitizers, fuzzing and memory checks.
@@ -133,9 +147,9 @@ freijo_packages() {
         # picture's pixels as djpeg decodes them, written as a PNG with
         # Pillow, and binaryen's optimizer for the WebAssembly module.
         printf '%s\n' cmake make clang lld llvm wasi-libc libc++-dev-wasm32 \
-          libclang-rt-dev-wasm32 python3 g++ qt6-base-dev \
-          fonts-liberation fonts-dejavu-core fontconfig base-files \
-          python3-fonttools python3-brotli libjpeg-turbo-progs python3-pil binaryen ;;
+          libclang-rt-dev-wasm32 python3 g++ qt6-base-dev fontconfig base-files \
+          python3-fonttools python3-brotli libjpeg-turbo-progs python3-pil binaryen
+        freijo_font_packages || return ;;
       web-node)
         # tools/web-check.sh --no-browser: the site, and its module under
         # Node.js.
@@ -166,9 +180,12 @@ freijo_packages() {
         # The number core built for every other release architecture with
         # Debian's cross compilers and run under qemu-user
         # (tools/cross-check.sh).
-        printf '%s\n' cmake g++ make python3 file libgtest-dev qemu-user locales \
-          g++-aarch64-linux-gnu g++-arm-linux-gnueabihf g++-i686-linux-gnu \
-          g++-powerpc64le-linux-gnu g++-riscv64-linux-gnu g++-s390x-linux-gnu ;;
+        printf '%s\n' cmake g++ make python3 file dpkg-dev libgtest-dev qemu-user locales
+        local other
+        for other in "${freijo_architectures[@]}"; do
+          [[ $other == "$(dpkg --print-architecture)" ]] ||
+            printf '%s\n' "crossbuild-essential-$other"
+        done ;;
       *)
         echo "packages.sh: unknown package set '$set'" >&2
         return 2 ;;
@@ -245,6 +262,17 @@ freijo_install_packages() {
   fi
   rm -f "$log"
   return "$status"
+}
+
+# Installs the Build-Depends of the source package in DIR (DIR/debian/control)
+# that are missing, as root or through sudo.
+freijo_install_build_depends() {
+  (cd "$1" && dpkg-checkbuilddeps >/dev/null 2>&1) && return 0
+  local as_root=()
+  [[ $(id -u) -eq 0 ]] || as_root=(sudo)
+  echo "== apt-get build-dep (the Build-Depends in $1/debian/control)"
+  (cd "$1" && "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+    apt-get build-dep -y -q --no-install-recommends ./ >/dev/null)
 }
 
 # The locales the tests switch between: Brazilian (comma), US (full stop),

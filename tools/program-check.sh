@@ -32,19 +32,12 @@ source "$repo/tools/debian-root.sh"
 # shellcheck source=tools/packages.sh
 source "$repo/tools/packages.sh"
 
-# Debian's name -> the compiler's triplet, qemu-user's program, and what
-# `file` says of an executable for it.
-case $arch in
-  arm64) triplet=aarch64-linux-gnu qemu=qemu-aarch64 machine='64-bit LSB .*ARM aarch64' ;;
-  armhf) triplet=arm-linux-gnueabihf qemu=qemu-arm machine='32-bit LSB .*ARM, EABI5' ;;
-  i386) triplet=i686-linux-gnu qemu=qemu-i386 machine='32-bit LSB .*Intel (80386|i386)' ;;
-  ppc64el) triplet=powerpc64le-linux-gnu qemu=qemu-ppc64le machine='64-bit LSB .*PowerPC' ;;
-  riscv64) triplet=riscv64-linux-gnu qemu=qemu-riscv64 machine='64-bit LSB .*RISC-V' ;;
-  s390x) triplet=s390x-linux-gnu qemu=qemu-s390x machine='64-bit MSB .*S/390' ;;
-  *)
-    echo "usage: $0 ARCH [ROOT] [SCREENSHOT.png]  (ARCH: arm64 armhf i386 ppc64el riscv64 s390x)" >&2
-    exit 2 ;;
-esac
+# dpkg-architecture (dpkg-dev) names the architecture's triplet.
+if [[ -z $arch || $arch == "$(dpkg --print-architecture)" ]] ||
+  ! triplet=$(freijo_arch_query "$arch" DEB_HOST_GNU_TYPE 2>/dev/null); then
+  echo "usage: $0 ARCH [ROOT] [SCREENSHOT.png]  (ARCH, not this machine's: ${freijo_architectures[*]})" >&2
+  exit 2
+fi
 shift
 
 suite=${SUITE:-$(freijo_release)}
@@ -71,14 +64,21 @@ lap
 
 echo "== cross build for $arch ($triplet, $build)"
 in_root bash -c "cd /src && cmake -S . -B $build \
-  --toolchain /src/cmake/cross-toolchain.cmake -DFREIJO_CROSS_TRIPLET=$triplet \
+  --toolchain /src/cmake/cross-toolchain.cmake -DFREIJO_CROSS_ARCH=$arch \
   -DFREIJO_CROSS_MULTIARCH=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFREIJO_BUILD_BENCH=OFF \
   -DFREIJO_HARDENING=OFF -DFREIJO_GTEST_FROM_SOURCE=ON -DFREIJO_UI_TEST_TIMEOUT=1800 \
   -DFREIJO_DISPLAY_TESTS=OFF \
   >/dev/null && cmake --build $build -j\"\$(nproc)\"" || fail "the $arch cross build"
 file_says=$(in_root file -b "/src/$build/ui/freijo")
 echo "   $build/ui/freijo: $file_says"
-grep -Eq "$machine" <<<"$file_says" || fail "the program built is not an $arch executable"
+# The program's ELF header says what the C library of the architecture's
+# compiler says.
+libc=$rootdir$(in_root "$triplet-g++" -print-file-name=libc.so.6)
+[[ $(freijo_elf_kind "$rootdir/src/$build/ui/freijo") == "$(freijo_elf_kind "$libc")" ]] ||
+  fail "the program built is not an $arch executable"
+# The emulator the toolchain file found for the architecture.
+qemu=$(sed -n 's/^FREIJO_CROSS_QEMU:FILEPATH=//p' "$rootdir/src/$build/CMakeCache.txt")
+[[ -n $qemu ]] || fail "no FREIJO_CROSS_QEMU in $build/CMakeCache.txt"
 lap
 
 echo "== the $arch test suite under $qemu"

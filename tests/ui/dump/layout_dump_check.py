@@ -8,6 +8,8 @@ faults and no JSON.
     layout_dump_check.py LAYOUT_DUMP LAYOUT
 """
 import json
+import os
+import shlex
 import subprocess
 import sys
 import tempfile
@@ -33,9 +35,11 @@ def compare(stored, dumped, place, faults):
 
 def main():
     dump, layout_path = sys.argv[1], Path(sys.argv[2])
+    # A cross build's dump runs under the build's emulator (qemu-user).
+    dump = shlex.split(os.environ.get('FREIJO_TEST_EMULATOR', '')) + [dump]
     faults = []
     layout = json.loads(layout_path.read_text(encoding='utf-8'))
-    facts = json.loads(subprocess.run([dump, str(layout_path)], check=True,
+    facts = json.loads(subprocess.run(dump + [str(layout_path)], check=True,
                                       capture_output=True).stdout)
     dumped = facts['layout']
     for key in ('object', 'class'):
@@ -79,7 +83,7 @@ def main():
     with tempfile.NamedTemporaryFile('w', suffix='.layout', encoding='utf-8') as bad:
         json.dump(layout, bad)
         bad.flush()
-        run = subprocess.run([dump, bad.name], capture_output=True, text=True)
+        run = subprocess.run(dump + [bad.name], capture_output=True, text=True)
     expected = 'controls[%d] (%s).properties.Font.Style[0]: unknown font style fsBlink' % (
         label, layout['controls'][label]['object'])
     if run.returncode != 1 or run.stdout or expected not in run.stderr:
