@@ -72,7 +72,6 @@ for script in freijo.js shell.js early.js message_view.js keep_faces.js; do
 done
 without_comments "$stage/freijo-core.js" >"$stage/freijo-core.js.part"
 mv "$stage/freijo-core.js.part" "$stage/freijo-core.js"
-cp web/message-view.css "$stage/"
 # The module made smaller by binaryen's optimizer (13 % fewer bytes), with
 # the features clang's wasm32 targets use.
 wasm-opt -Oz --enable-sign-ext --enable-mutable-globals --enable-bulk-memory \
@@ -106,6 +105,23 @@ kept=$(printf '%s\n' "$files" |
   grep -v -x -e index.html -e '.*\.latin\.woff2' -e '.*\.more\.woff2' -e '.*\.txt')
 list=$(printf "'./', "; printf '%s\n' "$kept" | sed "s/.*/'&'/" | paste -sd, - | sed 's/,/, /g')
 without_comments web/sw.js | sed -e "s|@VERSION@|$version|" -e "s|@FILES@|$list|" >"$stage/sw.js"
+# Ready-compressed copies beside the text files (FILE.br, FILE.gz), for a
+# static host that serves a file's copy in an encoding the browser accepts
+# (docs/web-edition.md); the faces and pictures are compressed already.
+# Written after the worker, whose list and version they are not part of.
+/usr/bin/python3 - "$stage" <<'PY'
+import gzip
+import sys
+from pathlib import Path
+
+import brotli
+
+for path in sorted(Path(sys.argv[1]).rglob('*')):
+    if path.suffix in ('.html', '.css', '.js', '.wasm', '.webmanifest', '.txt'):
+        data = path.read_bytes()
+        path.with_name(path.name + '.br').write_bytes(brotli.compress(data, quality=11))
+        path.with_name(path.name + '.gz').write_bytes(gzip.compress(data, 9, mtime=0))
+PY
 touch "$stage/.freijo-site"
 
 if [[ -d $out ]]; then
@@ -115,7 +131,7 @@ else
 fi
 cp -R "$stage/." "$out/"
 
-bytes() { find "$@" -type f -printf '%s\n' | awk '{ n += $1 } END { print n + 0 }'; }
+bytes() { find "$@" -type f ! -name '*.br' ! -name '*.gz' -printf '%s\n' | awk '{ n += $1 } END { print n + 0 }'; }
 echo "   site $version: $(bytes "$out") bytes, $(bytes "$out" -path "$out/fonts" -prune -o) without" \
   "the fonts, freijo-core.wasm $(bytes "$out/freijo-core.wasm") bytes, the faces' first parts" \
   "$(bytes "$out/fonts" -name '*.woff2' ! -name '*.latin.woff2' ! -name '*.more.woff2') bytes"
