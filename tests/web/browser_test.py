@@ -172,19 +172,18 @@ class PageCase:
         # (Firefox lists no fetch for a face an earlier page loaded).
         for name in faces:
             self.assertLessEqual(fetches.get(name, 0), 1, fetches)
-        # The page is drawn before the faces, the modules and the core are
-        # asked for: after its first paint with content, where the engine
-        # reports one.
-        paint, starts = self.driver.execute_script(
-            'const paint = performance.getEntriesByName("first-contentful-paint")[0];'
-            'return [paint?.startTime ?? null, performance.getEntriesByType("resource")'
+        # The faces, the modules and the core are asked for only once the
+        # page and its picture have loaded: nothing competes with what the
+        # page shows first.
+        loaded, starts = self.driver.execute_script(
+            'return [performance.getEntriesByType("navigation")[0].loadEventStart,'
+            ' performance.getEntriesByType("resource")'
             '  .map((e) => [e.name.split("/").pop(), e.startTime])];')
-        if paint is not None:
-            asked = [(name, start) for name, start in starts
-                     if name in faces or name in fetched or name == 'freijo.js']
-            self.assertGreaterEqual(len(asked), len(fetched) + 1, starts)
-            for name, start in asked:
-                self.assertGreaterEqual(start, paint, name)
+        asked = [(name, start) for name, start in starts
+                 if name in faces or name in fetched or name == 'freijo.js']
+        self.assertGreaterEqual(len(asked), len(fetched) + 1, starts)
+        for name, start in asked:
+            self.assertGreaterEqual(start, loaded, name)
 
     # The controls stand where the layout puts them, at their stored sizes;
     # labels take their captions' sizes, which with the served faces are
