@@ -853,7 +853,7 @@ class FirstVisit(unittest.TestCase):
             fetched = {path for path, _ in page}
             again = [(path, n) for path, n in copy if path in fetched and n > 1000]
             self.assertEqual(again, [], listing)
-        # Each face the page asked for (by its preload and by its rule) came
+        # Each face the page asked for (by its rule) came
         # once.
         paths = [path for path, _ in page]
         self.assertEqual([path for path in set(paths) if paths.count(path) > 1], [], listing)
