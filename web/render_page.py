@@ -11,10 +11,9 @@ command's kinds of outcome, the error box's full stop). Nothing here reads
 the layout itself or restates those rules. Writes OUTDIR/index.html, the
 same window as HTML: every control at its stored position and size, in its
 font and colours, with its caption, the windowed controls in their tab
-order, with its style in the document, and the faces it asks
-for, cut to what it draws (web/faces.py), with their rules in
-OUTDIR/faces.css; the same controls in one column
-for a phone (touch_layout.py), in a style element of its own;
+order, its styles in the document (the window's, and the same controls
+in one column for a phone, touch_layout.py); beside it the faces it asks
+for, cut to what it draws (web/faces.py), and their rules, faces.css;
 OUTDIR/manifest.webmanifest, named after the window's caption; and
 OUTDIR/freijo-core.js, the page's module over the number core with the
 kinds of outcome filled in.
