@@ -14,8 +14,9 @@ file's ready-compressed copy (FILE.br or FILE.gz, written by
 tools/build-web.sh) where the browser accepts it, as a static host set up
 as docs/web-edition.md says does. They are audited in turn, RUNS times each
 (default 3), each audit in a new browser profile. Prints, for each page,
-the medians of the first and the largest contentful paint, the bytes
-transferred and the four category scores (the lowest over the runs), the
+the medians (and ranges) of the first and the largest contentful paint
+and of the bytes transferred, the four category scores (the lowest over
+the runs), the
 ratios of the page's paints and bytes to the bare page's, and the page's
 audits that did not pass. Figures only: nothing here passes or fails.
 Needs the package set web-bench of tools/packages.sh.
@@ -86,9 +87,11 @@ def main():
           % (last['lighthouseVersion'], last['environment']['hostUserAgent'], runs))
     print('%-30s %10s %10s %7s' % ('', 'page', 'bare', 'ratio'))
     for label, name in METRICS:
-        page, bare = (statistics.median(r['audits'][name]['numericValue'] for r in reports[k])
-                      for k in ('page', 'bare'))
-        print('%-30s %10.0f %10.0f %7.2f' % (label, page, bare, page / bare))
+        values = {k: [r['audits'][name]['numericValue'] for r in reports[k]] for k in reports}
+        page, bare = (statistics.median(values[k]) for k in ('page', 'bare'))
+        print('%-30s %10.0f %10.0f %7.2f   (page %.0f to %.0f, bare %.0f to %.0f)'
+              % (label, page, bare, page / bare, min(values['page']), max(values['page']),
+                 min(values['bare']), max(values['bare'])))
     for name in CATEGORIES:
         page, bare = (min(r['categories'][name]['score'] for r in reports[k]) * 100
                       for k in ('page', 'bare'))

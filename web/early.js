@@ -49,11 +49,13 @@
     window.freijoCoreFetch.catch(() => {});
     import('./freijo.js');
   };
-  // A timer set in an animation frame's callback runs once that frame is
-  // drawn; a hidden page draws no frame.
-  const whenDrawn = () => {
+  // The pictures decoded, then two frames: the first draws them, and a
+  // timer set in the second's callback runs once that one is drawn, when
+  // the first has long been shown. A hidden page draws no frame.
+  const whenDrawn = async () => {
+    await Promise.all([...document.images].map((image) => image.decode().catch(() => {})));
     if (document.hidden) setTimeout(afterDrawn);
-    else requestAnimationFrame(() => setTimeout(afterDrawn));
+    else requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(afterDrawn)));
   };
   if (document.readyState === 'complete') whenDrawn();
   else addEventListener('load', whenDrawn, { once: true });
