@@ -10,7 +10,9 @@
 # from the window's layout (web/render_page.py), with the faces cut to what
 # it draws and written as WOFF2 (web/faces.py, Debian's fonttools and
 # brotli), and the picture as the PNG of its exact pixels (web/exact_png.py,
-# Debian's djpeg), and the number core made smaller by binaryen's wasm-opt.
+# Debian's djpeg), and the number core made smaller by binaryen's wasm-opt;
+# beside each text file a ready-compressed copy (FILE.br, FILE.gz) for a
+# host that serves them.
 # OUTDIR must be empty, not
 # exist, or hold a site this script built, which it replaces.
 # WASM_BUILD_DIR (default build/wasm) keeps the WebAssembly build.
