@@ -9,9 +9,10 @@
 # of tools/packages.sh, installed first where missing); the page is made
 # from the window's layout (web/render_page.py), with the faces fontconfig
 # gives the desktop cut to what it draws and written as WOFF2 (web/faces.py,
-# Debian's fonttools and brotli), and the picture as the PNG of its exact pixels (web/exact_png.py,
-# Debian's djpeg and Pillow), and the number core made smaller by binaryen's
-# wasm-opt.
+# Debian's fonttools and brotli), and the picture as the PNG of its exact
+# pixels (web/exact_png.py, Debian's djpeg and Pillow), and the number core
+# made smaller by binaryen's wasm-opt; beside each text file a
+# ready-compressed copy (FILE.br, FILE.gz) for a host that serves them.
 # OUTDIR must be empty, not
 # exist, or hold a site this script built, which it replaces.
 # WASM_BUILD_DIR (default build/wasm) keeps the WebAssembly build.
@@ -73,7 +74,6 @@ for script in freijo.js shell.js early.js message_view.js keep_faces.js; do
 done
 without_comments "$stage/freijo-core.js" >"$stage/freijo-core.js.part"
 mv "$stage/freijo-core.js.part" "$stage/freijo-core.js"
-cp web/message-view.css "$stage/"
 # The module made smaller by binaryen's optimizer (13 % fewer bytes), with
 # the features clang's wasm32 targets use.
 wasm-opt -Oz --enable-sign-ext --enable-mutable-globals --enable-bulk-memory \
@@ -100,6 +100,23 @@ kept=$(printf '%s\n' "$files" |
   grep -v -x -e index.html -e '.*\.latin\.woff2' -e '.*\.more\.woff2' -e '.*\.txt')
 list=$(printf "'./', "; printf '%s\n' "$kept" | sed "s/.*/'&'/" | paste -sd, - | sed 's/,/, /g')
 without_comments web/sw.js | sed -e "s|@VERSION@|$version|" -e "s|@FILES@|$list|" >"$stage/sw.js"
+# Ready-compressed copies beside the text files (FILE.br, FILE.gz), for a
+# static host that serves a file's copy in an encoding the browser accepts
+# (docs/web-edition.md); the faces and pictures are compressed already.
+# Written after the worker, whose list and version they are not part of.
+/usr/bin/python3 - "$stage" <<'PY'
+import gzip
+import sys
+from pathlib import Path
+
+import brotli
+
+for path in sorted(Path(sys.argv[1]).rglob('*')):
+    if path.suffix in ('.html', '.css', '.js', '.wasm', '.webmanifest', '.txt'):
+        data = path.read_bytes()
+        path.with_name(path.name + '.br').write_bytes(brotli.compress(data, quality=11))
+        path.with_name(path.name + '.gz').write_bytes(gzip.compress(data, 9, mtime=0))
+PY
 touch "$stage/.freijo-site"
 
 if [[ -d $out ]]; then
@@ -109,7 +126,7 @@ else
 fi
 cp -R "$stage/." "$out/"
 
-bytes() { find "$@" -type f -printf '%s\n' | awk '{ n += $1 } END { print n + 0 }'; }
+bytes() { find "$@" -type f ! -name '*.br' ! -name '*.gz' -printf '%s\n' | awk '{ n += $1 } END { print n + 0 }'; }
 echo "   site $version: $(bytes "$out") bytes, $(bytes "$out" -path "$out/fonts" -prune -o) without" \
   "the fonts, freijo-core.wasm $(bytes "$out/freijo-core.wasm") bytes, the faces' first parts" \
   "$(bytes "$out/fonts" -name '*.woff2' ! -name '*.latin.woff2' ! -name '*.more.woff2') bytes"

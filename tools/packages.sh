@@ -171,11 +171,10 @@ freijo_packages() {
         # then conflicts with Debian's npm.
         command -v npm >/dev/null || printf '%s\n' npm ;;
       web-bench)
-        # bench/web_start.py: the same browsers, and for its phone rows the
-        # site over HTTP/2 and TLS (python3-h2; its certificate made with
-        # python3-cryptography).
-        freijo_packages web-check
-        printf '%s\n' python3-h2 python3-cryptography ;;
+        # bench/web_start.py: Lighthouse from npm (bench/lighthouse) on
+        # Debian's chromium and Node.js, the site served by the browser
+        # tests' server.
+        freijo_packages web-check ;;
       cross)
         # The number core built for every other release architecture with
         # Debian's cross compilers and run under qemu-user

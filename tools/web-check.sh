@@ -2,7 +2,8 @@
 # Builds the web edition and checks it:
 #   1. the site, with tools/build-web.sh;
 #   2. the page's shell rules and the error box's message view under
-#      Node.js's test runner;
+#      Node.js's test runner, and the page's head (its description, its
+#      policy's pins of its style elements: tests/web/page_head_test.py);
 #   3. the number core through the page's own module under Node.js, against
 #      the exact model (tests/web/check_core_module.py);
 #   4. the page in each browser engine of WEB_ENGINES (default: chromium
@@ -49,6 +50,9 @@ tools/build-web.sh "$site"
 
 step "the page's shell rules and message view under Node.js ($(node --version))"
 node --test tests/web/shell.test.mjs tests/web/message_view.test.mjs
+
+step "the page's head: its description and its policy's pins"
+/usr/bin/python3 tests/web/page_head_test.py "$site"
 
 step "the number core through the page's module under Node.js, against the exact model"
 # Debian's own python3 (python3-selenium is installed for it), whatever

@@ -99,6 +99,10 @@ def _options():
     # The names, the copyright notice and the licence's address; the
     # licence's text is served beside the faces.
     options.name_IDs = [0, 1, 2, 3, 4, 5, 6, 14]
+    # FontForge's timestamps, which say nothing about drawing: dropped by
+    # name, where the subsetter would drop it as a table it cannot cut and
+    # say so for every part.
+    options.drop_tables += ['FFTM']
     return options
 
 

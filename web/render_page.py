@@ -12,16 +12,21 @@ the error box's full stop and where it is added). Nothing here reads the
 layout itself or restates those rules; the font files are fontconfig's, as
 the desktop's are. Writes OUTDIR/index.html, the same window as HTML: every
 control at its stored position and size, in its font and colours, with its
-caption, the windowed controls in their tab order; beside it the page's
-stylesheet (freijo.css) and the faces it asks for, cut to what it draws,
-with their packages' copyright files (web/faces.py); OUTDIR/touch.css, the
-same controls in one column for a phone (touch_layout.py);
+caption, the windowed controls in their tab order, its styles in the
+document (the window's, and the same controls in one column for a phone,
+touch_layout.py); beside it the faces it asks for, cut to what it draws,
+with their packages' copyright files (web/faces.py), and their rules,
+faces.css;
 OUTDIR/manifest.webmanifest, named after the window's caption; and
 OUTDIR/freijo-core.js, the page's module over the number core with the
 kinds of outcome filled in.
 
 The page runs under a strict Content-Security-Policy: it holds no inline
-script or style, and its scripts and styles are the site's own files.
+script, its scripts are the site's own files, and its two style elements
+(the window's rules and the touch layout's, in the document so that it is
+drawn as soon as the document has arrived) are allowed by their digests.
+The faces' rules are a stylesheet of their own, faces.css, which the
+page's first script applies once the page is drawn (see EARLY below).
 
 The page is static: nothing in it is created or moved by script, as nothing
 in the desktop window is. Lengths are written in a unit, --u, that is one
@@ -29,6 +34,8 @@ CSS pixel wherever the window fits across the viewport and shrinks with a
 narrower viewport, so a phone held upright shows the whole window without
 sideways scrolling.
 """
+import base64
+import hashlib
 import html
 import json
 import subprocess
@@ -169,9 +176,15 @@ def box_rules(p, with_height=True):
     return rules
 
 
-def render(facts, faces):
-    """The page and its stylesheet; `faces` are the font files cut_faces
-    wrote, with their unicode ranges."""
+def style_digest(css):
+    """The policy's source for a style element holding `css`."""
+    return "'sha256-%s'" % base64.b64encode(hashlib.sha256(css.encode('utf-8')).digest()).decode()
+
+
+def render(facts, faces, touch):
+    """The page and the faces' stylesheet; `faces` are the font files
+    cut_faces wrote, with their unicode ranges, `touch` the touch layout's
+    rules."""
     layout = facts['layout']
     form = layout['properties']
     controls = layout['controls']
@@ -271,33 +284,26 @@ def render(facts, faces):
         '@font-face { font-family: "%s"; font-weight: %d; font-display: swap; '
         'src: url("%s") format("woff2"); unicode-range: %s; }' % f for f in faces)
     rules = '\n'.join('%s { %s; }' % (s, '; '.join(r)) for s, r in styles)
-    # The first part of each face the window's controls draw in, asked for
-    # by the document itself: otherwise it is asked for only once the
-    # stylesheet has arrived, a round trip later, which on a slow network is
-    # most of the wait for the page to be drawn.
-    drawn_faces = {face_of(c['properties']['Font']) for c in controls
-                   if 'Font' in c['properties']
-                   and (c['properties'].get('Caption') or c['properties'].get('Text'))}
-    first_parts = {}
-    for family, weight, file, _ in faces:
-        first_parts.setdefault((family, weight), file)
-    preloads = ''.join(FACE_PRELOAD % html.escape(first_parts[face])
-                       for face in sorted(drawn_faces))
-    page = PAGE.format(
-        lang='pt-BR', title=html.escape(caption), face=face_colour, policy=POLICY,
-        face_preloads=preloads,
+    stylesheet = STYLESHEET.format(
+        message_view=(Path(__file__).parent / 'message-view.css').read_text(encoding='utf-8'),
+        face=face_colour,
+        window=colour('clWindow'), window_text=colour('clWindowText'),
+        width=client_width, height=client_height, rules=rules)
+    for css in (stylesheet, touch):
+        if '</' in css:
+            raise LayoutError('a style would end its element early')
+    return PAGE.format(
+        lang='pt-BR', title=html.escape(caption), face=face_colour,
+        policy=POLICY % ' '.join(style_digest(css) for css in (stylesheet, touch)),
+        description=html.escape(DESCRIPTION),
+        stylesheet=stylesheet, touch=touch,
         controls='\n'.join('  ' + line for line in body),
         inputs=html.escape(' '.join(facts['calculate']['inputs'])),
         result=html.escape(facts['calculate']['result']),
         box_caption=html.escape(facts['title']),
         full_stop=html.escape(facts['full_stop']),
         no_full_stop_after=html.escape(json.dumps(facts['no_full_stop_after'])),
-        touch_media=html.escape(touch_layout.media(client_width)))
-    stylesheet = STYLESHEET.format(
-        faces=face_rules, face=face_colour,
-        window=colour('clWindow'), window_text=colour('clWindowText'),
-        width=client_width, height=client_height, rules=rules)
-    return page, stylesheet
+        touch_media=html.escape(touch_layout.media(client_width))), face_rules + '\n'
 
 
 def caption_width(control, size):
@@ -323,10 +329,12 @@ def drawn_texts(facts):
     return {face: ''.join(sorted(text)) for face, text in wanted.items() if text}
 
 
-# The page's first script (web/early.js), right after the window's
-# controls: it enables the buttons and keeps their early presses, then asks
-# ahead for the modules the page's module imports and the number core.
-EARLY = '<script src="early.js" data-buttons="%s" data-ahead="%s"></script>'
+# The page's first script (web/early.js), after the window's controls,
+# deferred: it enables the buttons and keeps their early presses; once the
+# page is drawn it applies the faces' stylesheet (linked for print until
+# then, so that the first paint waits for no face), asks for the modules
+# and the number core, and runs the page's module.
+EARLY = '<script src="early.js" defer data-buttons="%s" data-ahead="%s"></script>'
 
 
 # The modules the page's module imports. (The core is fetched by the script
@@ -337,16 +345,19 @@ AHEAD = [
 ]
 
 
-# A face's preload: its attributes are those of the fetch its @font-face
-# rule makes (anonymous CORS), or the browser fetches it twice.
-FACE_PRELOAD = '<link rel="preload" href="%s" as="font" type="font/woff2" crossorigin>\n'
-
-
 # Scripts are the site's own files ('wasm-unsafe-eval' lets them compile
-# the number core), and so are styles, faces, pictures, what is fetched and
-# the service worker; no plugins, no <base>, no form sent anywhere.
-POLICY = ("default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'; "
+# the number core), and so are faces, pictures, what is fetched and the
+# service worker; styles are the site's own files or the page's two style
+# elements, each allowed by its digest (%s); no plugins, no <base>, no
+# form sent anywhere.
+POLICY = ("default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self' %s; "
           "object-src 'none'; base-uri 'none'; form-action 'none'")
+
+# What a search engine shows under the page's title: what it does, in the
+# page's language.
+DESCRIPTION = ('Calcula a carga de ruptura de um sarrafo de freijó no ensaio de flexão, '
+               'a partir da distância entre apoios, da largura e da altura do sarrafo '
+               'e da tensão de tração da madeira.')
 
 PAGE = '''<!DOCTYPE html>
 <html lang="{lang}">
@@ -354,6 +365,7 @@ PAGE = '''<!DOCTYPE html>
 <meta charset="utf-8">
 <meta http-equiv="Content-Security-Policy" content="{policy}">
 <meta name="viewport" content="width=device-width, initial-scale=1">
+<meta name="description" content="{description}">
 <meta name="color-scheme" content="light">
 <meta name="theme-color" content="{face}">
 <title>{title}</title>
@@ -361,9 +373,9 @@ PAGE = '''<!DOCTYPE html>
 <link rel="icon" href="mainicon.png" sizes="32x32" type="image/png">
 <link rel="icon" href="mainicon@2x.png" sizes="64x64" type="image/png">
 <link rel="apple-touch-icon" href="freijo-256.png">
-<link rel="stylesheet" href="freijo.css">
-<link rel="stylesheet" href="touch.css" media="{touch_media}">
-{face_preloads}<script type="module" src="freijo.js"></script>
+<style>{stylesheet}</style>
+<style id="TouchLayout" media="{touch_media}">{touch}</style>
+<link id="Faces" rel="stylesheet" href="faces.css" media="print">
 </head>
 <body>
 <main id="Form1" data-inputs="{inputs}" data-result="{result}">
@@ -383,13 +395,11 @@ PAGE = '''<!DOCTYPE html>
     <form method="dialog"><button value="ok">OK</button></form>
   </dialog>
 </main>
-<link rel="stylesheet" href="message-view.css">
 </body>
 </html>
 '''
 
-STYLESHEET = '''{faces}
-:root {{ color-scheme: light; --u: min(1px, calc(100vw / {width})); }}
+STYLESHEET = ''':root {{ color-scheme: light; --u: min(1px, calc(100vw / {width})); }}
 html, body {{ margin: 0; background: {face}; color: {window_text}; }}
 #Form1 {{ position: relative; width: calc({width} * var(--u)); height: calc({height} * var(--u));
   overflow: hidden; background: {face}; }}
@@ -426,7 +436,7 @@ html, body {{ margin: 0; background: {face}; color: {window_text}; }}
 #ErrorBox form button {{ min-width: 80px; font: inherit; padding: 3px 12px; border: 1px solid #7a7a7a;
   border-radius: 3px; background: linear-gradient(#fdfdfd, #e4e4e4); color: {window_text}; }}
 #ErrorBox form button:focus-visible {{ outline: 2px solid #308cc6; outline-offset: 1px; }}
-'''
+{message_view}'''
 
 
 def manifest(layout):
@@ -474,17 +484,15 @@ def main():
         find_sources(facts)
         faces = cut_faces(drawn_texts(facts), _sources, out / 'fonts')
         copy_licences(_sources, out / 'fonts')
-        page, stylesheet = render(facts, faces)
+        page, face_sheet = render(facts, faces, touch_layout.stylesheet(
+            layout, facts['calculate']['result'], caption_width))
         module = core_module(facts)
     except (LayoutError, KeyError, OSError, subprocess.CalledProcessError) as error:
         print('render_page.py: %s: %s' % (sys.argv[1], error), file=sys.stderr)
         return 1
     (out / 'index.html').write_text(page, encoding='utf-8')
-    (out / 'freijo.css').write_text(stylesheet, encoding='utf-8')
+    (out / 'faces.css').write_text(face_sheet, encoding='utf-8')
     (out / 'freijo-core.js').write_text(module, encoding='utf-8')
-    (out / 'touch.css').write_text(touch_layout.stylesheet(
-        layout, facts['calculate']['result'], caption_width),
-                                   encoding='utf-8')
     (out / 'manifest.webmanifest').write_text(
         json.dumps(manifest(layout), ensure_ascii=False, indent=2) + '\n', encoding='utf-8')
     return 0

@@ -144,17 +144,16 @@ class PageCase:
         self.assertEqual(self.calculate(), expected_for(['63,00', '1,90', '1,90', '975,00'],
                                                         self.separator))
 
-    # What the module needs is asked for by the page itself as soon as the
-    # window is parsed, and the faces the window draws by the document's
-    # head, and each is fetched once: a preload whose attributes differ
+    # What the module needs is asked for by the page itself once the page
+    # is drawn, and each is fetched once: a preload whose attributes differ
     # from the fetch it stands for is fetched a second time, and the number
     # core, fetched by the page rather than preloaded, is not fetched again
-    # by the module.
+    # by the module. So is each first part of the two faces the window
+    # draws in.
     def test_fetched_ahead_once(self):
-        # The modules, asked for by early.js, and the first parts of the two
-        # faces the window draws in, by the document.
-        faces = {'DejaVuSans-Bold.woff2': 'preload', 'LiberationSerif-Bold.woff2': 'preload'}
-        ahead = {'freijo-core.js': 'modulepreload', 'shell.js': 'modulepreload', **faces}
+        # The modules, asked for by early.js.
+        faces = ('DejaVuSans-Bold.woff2', 'LiberationSerif-Bold.woff2')
+        ahead = {'freijo-core.js': 'modulepreload', 'shell.js': 'modulepreload'}
         fetches = self.browser.wait(lambda d: d.execute_script(
             'if (document.readyState !== "complete" || document.fonts.status !== "loaded")'
             '  return null;'
@@ -166,14 +165,25 @@ class PageCase:
             'return [...document.head.querySelectorAll("link[rel$=preload]")]'
             '.map(l => [l.href.split("/").pop(), l.rel])')
         self.assertEqual(dict(links), ahead)
-        fetched = [name for name in ahead if name not in faces] + ['freijo-core.wasm']
+        fetched = list(ahead) + ['freijo-core.wasm']
         self.assertEqual({name: fetches.get(name, 0) for name in fetched},
                          {name: 1 for name in fetched})
-        # The faces, asked for by their preloads and their rules: fetched
-        # once, or taken from the browser's memory (Firefox lists no fetch
-        # for a face an earlier page loaded).
+        # The faces: fetched once, or taken from the browser's memory
+        # (Firefox lists no fetch for a face an earlier page loaded).
         for name in faces:
             self.assertLessEqual(fetches.get(name, 0), 1, fetches)
+        # The faces, the modules and the core are asked for only once the
+        # page and its picture have loaded: nothing competes with what the
+        # page shows first.
+        loaded, starts = self.driver.execute_script(
+            'return [performance.getEntriesByType("navigation")[0].loadEventStart,'
+            ' performance.getEntriesByType("resource")'
+            '  .map((e) => [e.name.split("/").pop(), e.startTime])];')
+        asked = [(name, start) for name, start in starts
+                 if name in faces or name in fetched or name == 'freijo.js']
+        self.assertGreaterEqual(len(asked), len(fetched) + 1, starts)
+        for name, start in asked:
+            self.assertGreaterEqual(start, loaded, name)
 
     # The controls stand where the layout puts them, at their stored sizes;
     # labels take their captions' sizes, which with the served faces are
@@ -339,13 +349,13 @@ class PageCase:
     # that holds it, and the error box brings its own face.
     def test_face_parts(self):
         # The faces the page has loaded, by file: document.fonts holds one
-        # face for each @font-face rule of the stylesheet, in its order. In
+        # face for each @font-face rule of faces.css, in its order. In
         # a browser of its own: one that has drawn a face for an earlier
         # page marks it loaded at once (Chromium) or takes it from its
         # memory without a fetch (Firefox), whether this page needs it or
         # not.
         files = re.findall(r'url\("fonts/([^"]+)"\)',
-                           (SITE / 'freijo.css').read_text(encoding='utf-8'))
+                           (SITE / 'faces.css').read_text(encoding='utf-8'))
         with Browser(self.language) as browser:
             driver = browser.driver
             driver.get(self.server.url)
@@ -548,8 +558,7 @@ class TouchLayout(unittest.TestCase):
 
     def touch_layout(self, driver=None):
         return (driver or self.driver).execute_script(
-            'return matchMedia(document.querySelector("link[href=\'touch.css\']").media)'
-            '.matches')
+            'return matchMedia(document.getElementById("TouchLayout").media).matches')
 
     def tap(self, element):
         """A finger's tap on the element; the pointer's kind as the page
@@ -844,7 +853,7 @@ class FirstVisit(unittest.TestCase):
             fetched = {path for path, _ in page}
             again = [(path, n) for path, n in copy if path in fetched and n > 1000]
             self.assertEqual(again, [], listing)
-        # Each face the page asked for (by its preload and by its rule) came
+        # Each face the page asked for (by its rule) came
         # once.
         paths = [path for path, _ in page]
         self.assertEqual([path for path in set(paths) if paths.count(path) > 1], [], listing)

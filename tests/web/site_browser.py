@@ -29,6 +29,7 @@ class _Handler(http.server.SimpleHTTPRequestHandler):
                       '.webmanifest': 'application/manifest+json', '.mjs': 'text/javascript'}
     extra_pages = {}
     held = {}
+    precompressed = False
 
     @classmethod
     def content_type(cls, name):
@@ -45,7 +46,8 @@ class _Handler(http.server.SimpleHTTPRequestHandler):
             release.wait(WAIT)
         page = self.extra_pages.get(self.path)
         if page is None:
-            super().do_GET()
+            if not (self.precompressed and self._send_compressed()):
+                super().do_GET()
             return
         body = page.encode('utf-8')
         self.send_response(200)
@@ -53,6 +55,28 @@ class _Handler(http.server.SimpleHTTPRequestHandler):
         self.send_header('Content-Length', str(len(body)))
         self.end_headers()
         self.wfile.write(body)
+
+    def _send_compressed(self):
+        """Sends a file's ready-compressed copy beside it (FILE.br, then
+        FILE.gz) if the browser accepts its encoding; False if none."""
+        path = Path(self.translate_path(self.path))
+        if path.is_dir():
+            path = path / 'index.html'
+        accepted = {e.split(';')[0].strip() for e in
+                    self.headers.get('Accept-Encoding', '').split(',')}
+        for encoding, suffix in (('br', '.br'), ('gzip', '.gz')):
+            packed = path.with_name(path.name + suffix)
+            if encoding in accepted and path.is_file() and packed.is_file():
+                body = packed.read_bytes()
+                self.send_response(200)
+                self.send_header('Content-Type', self.content_type(path.name))
+                self.send_header('Content-Encoding', encoding)
+                self.send_header('Vary', 'Accept-Encoding')
+                self.send_header('Content-Length', str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+                return True
+        return False
 
     def log_message(self, *args):
         pass
@@ -97,13 +121,15 @@ class SiteServer:
     """A static server for the site on 127.0.0.1, on a free port, in a thread
     of this process; `extra_pages` maps a path to a page served as well, and
     `held` a path to a threading.Event: its answer waits until the event is
-    set (at most WAIT seconds), as on a slow network. The bytes it sends,
-    headers included and without compression, are counted for each answer
-    (`sent`)."""
+    set (at most WAIT seconds), as on a slow network. With `precompressed`
+    it sends a file's ready-compressed copy where the browser accepts it, as
+    a static host can. The bytes it sends, headers included, are counted for
+    each answer (`sent`)."""
 
-    def __init__(self, site, extra_pages=None, held=None):
+    def __init__(self, site, extra_pages=None, held=None, precompressed=False):
         handler = type('Handler', (_Handler,), {'extra_pages': dict(extra_pages or {}),
-                                                'held': dict(held or {})})
+                                                'held': dict(held or {}),
+                                                'precompressed': precompressed})
         self.httpd = _QuietServer(('127.0.0.1', 0), functools.partial(handler, directory=str(site)))
         self.httpd.daemon_threads = True
         self.url = 'http://127.0.0.1:%d/' % self.httpd.server_address[1]
