@@ -7,6 +7,7 @@
 
 #include "calc/breaking_load.h"
 #include "ui/form_builder.h"
+#include "ui/result_announcement.h"
 
 TForm1* Form1 = nullptr;
 
@@ -33,4 +34,7 @@ void TForm1::Button1Click(QObject* /*Sender*/) {
                        static_cast<std::size_t>(stress.size())));
   Edit5->setText(
       QString::fromUtf8(load.data(), static_cast<qsizetype>(load.size())));
+  // Heard where the user is, as the result's caption and the result.
+  AnnounceResult(
+      Button1, Edit5->accessibleName() + QStringLiteral(": ") + Edit5->text());
 }

@@ -1,0 +1,280 @@
+"""A headless desktop with Orca, Debian's screen reader, listening: an X
+server (Xvfb) with openbox, a D-Bus session with the AT-SPI bus, and
+speech-dispatcher speaking through espeak-ng into libao's null driver, so
+speech goes nowhere and never blocks. What the user would hear is what Orca
+writes as "SPEECH OUTPUT: '...'" into its debug log; Listener reads those
+lines as they come.
+
+Orca writes its log through a block-buffered file; the session's own
+orca-customizations.py (loaded at Orca's start) makes it line-buffered, so
+every phrase can be waited for while Orca runs.
+
+Waits are bounded (SR_WAIT seconds, 30 by default) and poll the log; none
+is a fixed sleep.
+"""
+import glob
+import os
+import re
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+
+WAIT = float(os.environ.get('SR_WAIT', '30'))
+TOOLS = ('Xvfb', 'openbox', 'dbus-daemon', 'dbus-send', 'speech-dispatcher',
+         'orca', 'xdotool')
+BUS_LAUNCHER = '/usr/libexec/at-spi-bus-launcher'
+
+
+def missing_tools():
+    """The tools a session needs that this machine lacks."""
+    missing = [t for t in TOOLS if shutil.which(t) is None]
+    if not os.access(BUS_LAUNCHER, os.X_OK):
+        missing.append(BUS_LAUNCHER)
+    # libao's null driver is built into the library itself.
+    if not glob.glob('/usr/lib/*/libao.so.4'):
+        missing.append('libao.so.4')
+    return missing
+
+
+def pt_br_locale():
+    names = subprocess.run(['locale', '-a'], capture_output=True,
+                           text=True).stdout.lower().split()
+    return 'pt_BR.UTF-8' if ('pt_br.utf8' in names or
+                             'pt_br.utf-8' in names) else None
+
+
+class Timeout(AssertionError):
+    pass
+
+
+def wait_for(what, poll, timeout=None):
+    """Polls poll() until it returns something true, for at most timeout
+    seconds; returns that value or raises Timeout naming what."""
+    deadline = time.monotonic() + (WAIT if timeout is None else timeout)
+    delay = 0.02
+    while True:
+        value = poll()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise Timeout('timed out waiting for ' + what)
+        time.sleep(delay)
+        delay = min(delay * 1.5, 0.25)
+
+
+# "SPEECH OUTPUT: 'text'" and, in some releases, the voice after it.
+SPEECH = re.compile(r"SPEECH OUTPUT: '(.*)'\s*(?:\{.*\}|voice=.*)?$")
+
+
+class Listener:
+    """What Orca has said so far, read from its debug log."""
+
+    def __init__(self, path):
+        self.path = path
+        self.mark_at = 0
+
+    def phrases(self):
+        try:
+            with open(self.path, encoding='utf-8', errors='replace') as f:
+                text = f.read()
+        except OSError:
+            return []
+        out = []
+        for line in text.splitlines():
+            m = SPEECH.search(line)
+            if m:
+                out.append(m.group(1))
+        return out
+
+    def log_text(self):
+        try:
+            with open(self.path, encoding='utf-8', errors='replace') as f:
+                return f.read()
+        except OSError:
+            return ''
+
+    def mark(self):
+        """From now on, since() gives only what is said after this."""
+        self.mark_at = len(self.phrases())
+
+    def since(self):
+        return self.phrases()[self.mark_at:]
+
+    def wait_heard(self, predicate, what, timeout=None):
+        """Waits until the phrases since the mark satisfy predicate (given
+        the list of phrases); returns that list."""
+        def poll():
+            said = self.since()
+            return said if predicate(said) else None
+        try:
+            return wait_for(what, poll, timeout)
+        except Timeout as e:
+            raise Timeout('%s; heard since the mark: %r' %
+                          (e, self.since())) from None
+
+    def wait_quiet(self, quiet=1.0, timeout=None):
+        """Waits until Orca has said nothing new for `quiet` seconds (its
+        log growing is what counts), bounded by timeout; returns what was
+        said since the mark."""
+        last = [None, time.monotonic()]
+
+        def poll():
+            size = len(self.log_text())
+            now = time.monotonic()
+            if size != last[0]:
+                last[0] = size
+                last[1] = now
+                return None
+            return now - last[1] >= quiet
+        wait_for('Orca to fall quiet', poll, timeout)
+        return self.since()
+
+
+CUSTOMIZATIONS = '''\
+# The test session's: every line of the debug log reaches the file at once.
+import orca.debug
+if orca.debug.debugFile is not None:
+    orca.debug.debugFile.reconfigure(line_buffering=True)
+'''
+
+SPEECHD_CONF = '''\
+AudioOutputMethod "libao"
+AddModule "espeak-ng" "sd_espeak-ng" "espeak-ng.conf"
+DefaultModule espeak-ng
+DefaultLanguage "pt"
+LogLevel 3
+'''
+
+
+class Desktop:
+    """The servers, started in order and ended in reverse."""
+
+    def __init__(self, locale):
+        self.dir = tempfile.mkdtemp(prefix='freijo-sr-')
+        self.procs = []
+        self.locale = locale
+        home = os.path.join(self.dir, 'home')
+        runtime = os.path.join(self.dir, 'run')
+        for d in (home, runtime):
+            os.makedirs(d, mode=0o700)
+        env = {k: v for k, v in os.environ.items()
+               if not k.startswith(('LC_', 'DBUS_', 'XDG_', 'QT_',
+                                    'WAYLAND', 'AT_SPI', 'SPEECHD'))}
+        env.update(HOME=home, XDG_RUNTIME_DIR=runtime,
+                   XDG_CONFIG_HOME=os.path.join(home, '.config'),
+                   XDG_DATA_HOME=os.path.join(home, '.local', 'share'),
+                   XDG_CACHE_HOME=os.path.join(home, '.cache'),
+                   LANG=locale, LANGUAGE='pt_BR', LC_ALL=locale,
+                   NO_AT_BRIDGE='0', GTK_A11Y='atspi')
+        env.pop('DISPLAY', None)
+        self.env = env
+        self.orca_log = os.path.join(self.dir, 'orca.log')
+        self.listener = Listener(self.orca_log)
+
+    def _spawn(self, argv, name, **kw):
+        log = open(os.path.join(self.dir, name + '.log'), 'wb')
+        p = subprocess.Popen(argv, env=self.env, stdout=kw.pop('stdout', log),
+                             stderr=log, stdin=subprocess.DEVNULL,
+                             start_new_session=True, **kw)
+        self.procs.append((name, p))
+        return p
+
+    def start(self):
+        # The X server picks a free display and writes its number.
+        r, w = os.pipe()
+        self._spawn(['Xvfb', '-displayfd', str(w), '-screen', '0',
+                     '1024x768x24', '-nolisten', 'tcp'], 'xvfb',
+                    pass_fds=(w,))
+        os.close(w)
+        with os.fdopen(r) as f:
+            number = f.readline().strip()
+        if not number:
+            raise RuntimeError('Xvfb did not start')
+        self.env['DISPLAY'] = ':' + number
+
+        bus = self._spawn(['dbus-daemon', '--session', '--nofork',
+                           '--print-address=1'], 'dbus',
+                          stdout=subprocess.PIPE)
+        address = bus.stdout.readline().decode().strip()
+        if not address:
+            raise RuntimeError('dbus-daemon did not start')
+        self.env['DBUS_SESSION_BUS_ADDRESS'] = address
+
+        self._spawn([BUS_LAUNCHER, '--launch-immediately'], 'atspi')
+        self._wait_bus_name('org.a11y.Bus')
+        self._spawn(['openbox', '--sm-disable'], 'openbox')
+
+        conf = os.path.join(self.env['XDG_CONFIG_HOME'], 'speech-dispatcher')
+        os.makedirs(conf)
+        with open(os.path.join(conf, 'speechd.conf'), 'w') as f:
+            f.write(SPEECHD_CONF)
+        with open(os.path.join(self.env['HOME'], '.libao'), 'w') as f:
+            f.write('default_driver=null\n')
+        socket = os.path.join(self.dir, 'speechd.sock')
+        self._spawn(['speech-dispatcher', '-s', '-t', '0', '-c',
+                     'unix_socket', '-S', socket, '-C', conf], 'speechd')
+        wait_for('speech-dispatcher socket', lambda: os.path.exists(socket))
+        self.env['SPEECHD_ADDRESS'] = 'unix_socket:' + socket
+
+        orca_dir = os.path.join(self.env['XDG_DATA_HOME'], 'orca')
+        os.makedirs(orca_dir)
+        with open(os.path.join(orca_dir, 'orca-customizations.py'), 'w') as f:
+            f.write(CUSTOMIZATIONS)
+        self._spawn(['orca', '--debug-file', self.orca_log], 'orca')
+        wait_for('Orca to start',
+                 lambda: 'Startup complete' in self.listener.log_text())
+
+    def _wait_bus_name(self, name):
+        def has():
+            out = subprocess.run(
+                ['dbus-send', '--session', '--print-reply',
+                 '--dest=org.freedesktop.DBus', '/org/freedesktop/DBus',
+                 'org.freedesktop.DBus.NameHasOwner', 'string:' + name],
+                env=self.env, capture_output=True, text=True).stdout
+            return 'boolean true' in out
+        wait_for('D-Bus name ' + name, has)
+
+    def run(self, argv, name, extra_env=None):
+        """Starts a program in the session; returns its Popen."""
+        if extra_env:
+            saved = dict(self.env)
+            self.env.update(extra_env)
+            try:
+                return self._spawn(argv, name)
+            finally:
+                self.env = saved
+        return self._spawn(argv, name)
+
+    def xdotool(self, *args):
+        subprocess.run(['xdotool', *args], env=self.env, check=True,
+                       capture_output=True)
+
+    def active_window_name(self):
+        r = subprocess.run(['xdotool', 'getactivewindow', 'getwindowname'],
+                           env=self.env, capture_output=True, text=True)
+        return r.stdout.strip() if r.returncode == 0 else ''
+
+    def stop(self):
+        # Orca first and gently, so its log is whole.
+        for name, p in reversed(self.procs):
+            if p.poll() is None:
+                try:
+                    os.killpg(p.pid, signal.SIGTERM)
+                except ProcessLookupError:
+                    pass
+                try:
+                    p.wait(timeout=10)
+                except subprocess.TimeoutExpired:
+                    os.killpg(p.pid, signal.SIGKILL)
+                    p.wait()
+
+    def keep_logs(self, dest):
+        os.makedirs(dest, exist_ok=True)
+        for n in os.listdir(self.dir):
+            if n.endswith('.log'):
+                shutil.copy(os.path.join(self.dir, n), dest)
+
+    def cleanup(self):
+        shutil.rmtree(self.dir, ignore_errors=True)
