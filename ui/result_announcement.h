@@ -6,8 +6,9 @@
 #include <QString>
 #include <QWidget>
 
-// Announces `message` from `focused`, the control the user pressed, where
-// Qt can send announcements (6.8 and later). Earlier releases have no such
-// event, and their bridge sends a changed name or description without its
-// new text, which screen readers cannot speak: there it does nothing.
+// Announces `message` from `focused`, the control the user pressed: as
+// Qt's announcement event where Qt has one (6.8 and later); on earlier
+// releases as a notification shown beside the window, an accessible object
+// of no widget, which screen readers speak as it appears (their bridge sends
+// a changed name or description without its new text).
 void AnnounceResult(QWidget* focused, const QString& message);

@@ -6,8 +6,8 @@ Holds what a blind user hears:
 - each field, reached by Tab, is read with its caption and role once, and
   its value whole with its selection ("1,90 selecionado"), never a value
   one character short and never "não selecionado" for the field left;
-- after the press of "Calcular a Carga", the result with its caption, where
-  the program's Qt sends announcements (6.8 and later);
+- after the press of "Calcular a Carga", the result with its caption,
+  once, while the focus stays on the button;
 - a failed calculation opens the error box, read whole as it opens, and
   nothing more; Enter closes it and the focus is back on the button.
 
@@ -106,7 +106,6 @@ def main():
         print('SKIPPED: no pt_BR.UTF-8 locale')
         return SKIP
     version = qt_version(program)
-    announces = version is not None and version >= (6, 8, 0)
 
     started = time.monotonic()
     desktop = sr.Desktop(locale)
@@ -114,7 +113,8 @@ def main():
     try:
         desktop.start()
         listener = desktop.listener
-        print('desktop and Orca up in %.1f s' % (time.monotonic() - started))
+        print('desktop and Orca up in %.1f s; the program on Qt %s' %
+              (time.monotonic() - started, '.'.join(map(str, version or ()))))
         listener.mark()
         desktop.run([program], 'program',
                     {'QT_LINUX_ACCESSIBILITY_ALWAYS_ON': '1'})
@@ -142,14 +142,13 @@ def main():
         announcement = '%s: %s' % (RESULT_CAPTION, RESULT)
         listener.mark()
         desktop.xdotool('key', 'space')
-        if announces:
-            said = listener.wait_heard(lambda s: announcement in s,
-                                       'the result after the press')
-            print('press: %s' % ' | '.join(said))
-        else:
-            said = listener.wait_quiet()
-            print('press (Qt %s sends no announcement): %s' %
-                  ('.'.join(map(str, version or ())), ' | '.join(said)))
+        said = listener.wait_heard(
+            lambda s: any(announcement in p for p in s),
+            'the result after the press')
+        said = listener.wait_quiet()
+        check(sum(announcement in p for p in said) == 1,
+              'the result not said once', said)
+        print('press: %s' % ' | '.join(said))
 
         # A value that is not a number: the box, read whole, and nothing
         # else.
@@ -174,7 +173,7 @@ def main():
         check(said.index('alerta freijo.') < said.index(ERROR_MESSAGE) <
               said.index('OK botão de apertar.'),
               'the box read out of order', said)
-        check(not any(p.startswith(RESULT_CAPTION + ':') for p in said),
+        check(not any(RESULT_CAPTION + ':' in p for p in said),
               'a result announced for a failed calculation', said)
 
         listener.mark()
