@@ -177,18 +177,43 @@ QAccessibleInterface* EditAccessibleFor(const QString& class_name,
   return nullptr;
 }
 
+// The box whose focus-in is running, if any.
+QWidget* entering = nullptr;
+QAccessible::UpdateHandler next_handler = nullptr;
+
+void PassOn(QAccessibleEvent* event);
+
+void HoldBackEntry(QAccessibleEvent* event) {
+  if (entering && event->object() == entering &&
+      (event->type() == QAccessible::TextSelectionChanged ||
+       event->type() == QAccessible::TextCaretMoved))
+    return;
+  PassOn(event);
+}
+
+// To the handler before this one or, where there was none, to Qt's own
+// delivery (the platform's bridge), which runs while no handler is set.
+void PassOn(QAccessibleEvent* event) {
+  if (next_handler) {
+    next_handler(event);
+    return;
+  }
+  QAccessible::installUpdateHandler(nullptr);
+  QAccessible::updateAccessibility(event);
+  QAccessible::installUpdateHandler(HoldBackEntry);
+}
+
 }  // namespace
 
 void InstallEditAccessible() {
   static const bool installed = [] {
     QAccessible::installFactory(EditAccessibleFor);
+    next_handler = QAccessible::installUpdateHandler(HoldBackEntry);
     return true;
   }();
   (void)installed;
 }
 
-void AnnounceFocusAhead(QWidget* edit) {
-  if (!QAccessible::isActive()) return;
-  QAccessibleEvent focus(edit, QAccessible::Focus);
-  QAccessible::updateAccessibility(&focus);
-}
+EditEntry::EditEntry(QWidget* edit) : before_(entering) { entering = edit; }
+
+EditEntry::~EditEntry() { entering = before_; }

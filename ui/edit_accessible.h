@@ -12,11 +12,24 @@
 
 #include <QWidget>
 
-// Makes Qt build the interface above for every TEdit. Idempotent.
+// Makes Qt build the interface above for every TEdit, and hold back the
+// changes EditEntry names. Idempotent.
 void InstallEditAccessible();
 
-// Tells assistive technology that `edit` has the focus now, ahead of the
-// selection its focus-in event is about to make: a screen reader then reads
-// the box once, with its selection, instead of reading the selection of a
-// box it has not been told about yet and then the box again.
-void AnnounceFocusAhead(QWidget* edit);
+// While one lives, the box `edit` is taking the focus: the selection and
+// caret changes its focus-in makes (the whole text selected, by Tab) are
+// not sent to assistive technology. They would reach a screen reader
+// before the focus itself, which Qt reports only after the focus-in event,
+// and it would read the selection of a box it has not been told about, and
+// then the box again. The focus report that follows gives the box with its
+// selection, once.
+class EditEntry {
+ public:
+  explicit EditEntry(QWidget* edit);
+  ~EditEntry();
+  EditEntry(const EditEntry&) = delete;
+  EditEntry& operator=(const EditEntry&) = delete;
+
+ private:
+  QWidget* before_;
+};

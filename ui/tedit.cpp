@@ -36,7 +36,7 @@ void TEdit::focusInEvent(QFocusEvent* event) {
       away_with_window_ && (event->reason() == Qt::ActiveWindowFocusReason ||
                             event->reason() == Qt::PopupFocusReason);
   away_with_window_ = false;
-  AnnounceFocusAhead(this);
+  const EditEntry entry(this);
   QLineEdit::focusInEvent(event);
   // A left click puts the caret where it landed (the press does that);
   // every other way in selects the whole text, so typing replaces it.

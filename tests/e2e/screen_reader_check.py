@@ -3,9 +3,10 @@
 Portuguese, on a headless desktop of its own (screen_reader.py).
 
 Holds what a blind user hears:
-- each field, reached by Tab, is read with its caption and role once, and
-  its value whole with its selection ("1,90 selecionado"), never a value
-  one character short and never "não selecionado" for the field left;
+- each field, reached by Tab (the first as the window opens), is read
+  with its caption and role once, and its value once, whole, with its
+  selection ("1,90 selecionado."), never a value one character short and
+  never "não selecionado" for the field left;
 - after the press of "Calcular a Carga", the result with its caption,
   once, while the focus stays on the button;
 - a failed calculation opens the error box, read whole as it opens, and
@@ -80,6 +81,9 @@ def visit(listener, caption, value):
     check(said.count(focus_phrase(caption)) == 1,
           '"%s" read %d times' % (caption, said.count(focus_phrase(caption))),
           said)
+    check(sum(value in p for p in said) == 1,
+          '"%s": its value read %d times' %
+          (caption, sum(value in p for p in said)), said)
     after = said[said.index(focus_phrase(caption)) + 1]
     check(after == value + ' selecionado.',
           '"%s": its value read as %r, not "%s selecionado."' %
@@ -121,8 +125,8 @@ def main():
 
         # The first field has the focus as the window opens.
         caption, value = FIELDS[0]
-        visit(listener, caption, value)
-        print('window opened: "%s" read whole' % caption)
+        said = visit(listener, caption, value)
+        print('window opened: %s' % ' | '.join(said))
 
         for caption, value in FIELDS[1:]:
             listener.mark()
