@@ -22,7 +22,7 @@ import tempfile
 import time
 
 WAIT = float(os.environ.get('SR_WAIT', '30'))
-TOOLS = ('Xvfb', 'openbox', 'dbus-daemon', 'dbus-send', 'speech-dispatcher',
+TOOLS = ('pgrep', 'Xvfb', 'openbox', 'dbus-daemon', 'dbus-send', 'speech-dispatcher',
          'orca', 'xdotool')
 BUS_LAUNCHER = '/usr/libexec/at-spi-bus-launcher'
 
@@ -43,6 +43,13 @@ def pt_br_locale():
                            text=True).stdout.lower().split()
     return 'pt_BR.UTF-8' if ('pt_br.utf8' in names or
                              'pt_br.utf-8' in names) else None
+
+
+def other_orcas():
+    """The pids of the Orcas this user runs."""
+    out = subprocess.run(['pgrep', '-u', str(os.getuid()), '-x', 'orca'],
+                         capture_output=True, text=True).stdout
+    return [int(p) for p in out.split()]
 
 
 class Timeout(AssertionError):
@@ -222,9 +229,25 @@ class Desktop:
         os.makedirs(orca_dir)
         with open(os.path.join(orca_dir, 'orca-customizations.py'), 'w') as f:
             f.write(CUSTOMIZATIONS)
-        self._spawn(['orca', '--debug-file', self.orca_log], 'orca')
-        wait_for('Orca to start',
-                 lambda: 'Startup complete' in self.listener.log_text())
+        # Orca will not start while another Orca of the same user runs
+        # (another check's, or the user's own): wait for it to end.
+        wait_for('another Orca of this user to end (pgrep -x orca)',
+                 lambda: not other_orcas(), timeout=4 * WAIT)
+        orca = self._spawn(['orca', '--debug-file', self.orca_log], 'orca')
+
+        def started():
+            if orca.poll() is not None:
+                raise RuntimeError('Orca ended at start (status %s): %s' % (
+                    orca.returncode, self.read_log('orca')[-2000:]))
+            return 'Startup complete' in self.listener.log_text()
+        wait_for('Orca to start', started)
+
+    def read_log(self, name):
+        try:
+            with open(os.path.join(self.dir, name + '.log'), 'rb') as f:
+                return f.read().decode('utf-8', 'replace')
+        except OSError:
+            return ''
 
     def _wait_bus_name(self, name):
         def has():

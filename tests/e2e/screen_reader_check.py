@@ -188,7 +188,7 @@ def main():
         ok = True
         print('PASSED in %.1f s' % (time.monotonic() - started))
         return 0
-    except (Failure, sr.Timeout) as e:
+    except (Failure, sr.Timeout, RuntimeError) as e:
         print('FAILED: %s' % e)
         return 1
     finally:
