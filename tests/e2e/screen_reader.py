@@ -5,9 +5,9 @@ speech goes nowhere and never blocks. What the user would hear is what Orca
 writes as "SPEECH OUTPUT: '...'" into its debug log; Listener reads those
 lines as they come.
 
-Orca writes its log through a block-buffered file; the session's own
-orca-customizations.py (loaded at Orca's start) makes it line-buffered, so
-every phrase can be waited for while Orca runs.
+Orca writes its log through a block-buffered file unless the file is a
+terminal; it is given one, so every phrase can be waited for while Orca
+runs.
 
 Waits are bounded (SR_WAIT seconds, 30 by default) and poll the log; none
 is a fixed sleep.
@@ -19,7 +19,9 @@ import shutil
 import signal
 import subprocess
 import tempfile
+import threading
 import time
+import tty
 
 WAIT = float(os.environ.get('SR_WAIT', '30'))
 TOOLS = ('pgrep', 'Xvfb', 'openbox', 'dbus-daemon', 'dbus-send', 'speech-dispatcher',
@@ -139,12 +141,8 @@ class Listener:
         return self.since()
 
 
-CUSTOMIZATIONS = '''\
-# The test session's: every line of the debug log reaches the file at once.
-import orca.debug
-if orca.debug.debugFile is not None:
-    orca.debug.debugFile.reconfigure(line_buffering=True)
-'''
+# What Orca logs once it listens: Orca 43 (Debian 12), Orca 48 (Debian 13).
+STARTED = ('Startup complete', 'Starting Atspi main event loop')
 
 SPEECHD_CONF = '''\
 AudioOutputMethod "libao"
@@ -159,7 +157,7 @@ class Desktop:
     """The servers, started in order and ended in reverse."""
 
     def __init__(self, locale):
-        self.dir = tempfile.mkdtemp(prefix='freijo-sr-')
+        self.dir = tempfile.mkdtemp(prefix='freijo-screen-reader-')
         self.procs = []
         self.locale = locale
         home = os.path.join(self.dir, 'home')
@@ -225,22 +223,43 @@ class Desktop:
         wait_for('speech-dispatcher socket', lambda: os.path.exists(socket))
         self.env['SPEECHD_ADDRESS'] = 'unix_socket:' + socket
 
-        orca_dir = os.path.join(self.env['XDG_DATA_HOME'], 'orca')
-        os.makedirs(orca_dir)
-        with open(os.path.join(orca_dir, 'orca-customizations.py'), 'w') as f:
-            f.write(CUSTOMIZATIONS)
+        # Orca writes its debug log through a block-buffered file unless
+        # the file is a terminal: it gets one, whose other end is copied
+        # into orca.log as the lines come.
+        self._log_terminal()
         # Orca will not start while another Orca of the same user runs
         # (another check's, or the user's own): wait for it to end.
         wait_for('another Orca of this user to end (pgrep -x orca)',
                  lambda: not other_orcas(), timeout=4 * WAIT)
-        orca = self._spawn(['orca', '--debug-file', self.orca_log], 'orca')
+        orca = self._spawn(['orca', '--debug-file', self.terminal], 'orca')
 
         def started():
             if orca.poll() is not None:
                 raise RuntimeError('Orca ended at start (status %s): %s' % (
                     orca.returncode, self.read_log('orca')[-2000:]))
-            return 'Startup complete' in self.listener.log_text()
+            log = self.listener.log_text()
+            return any(marker in log for marker in STARTED)
         wait_for('Orca to start', started)
+
+    def _log_terminal(self):
+        master, slave = os.openpty()
+        tty.setraw(slave)
+        self.terminal = os.ttyname(slave)
+        self._terminal_fds = (master, slave)
+
+        def copy():
+            with open(self.orca_log, 'ab') as out:
+                while True:
+                    try:
+                        chunk = os.read(master, 65536)
+                    except OSError:  # the terminal closed
+                        break
+                    if not chunk:
+                        break
+                    out.write(chunk)
+                    out.flush()
+        self._copier = threading.Thread(target=copy, daemon=True)
+        self._copier.start()
 
     def read_log(self, name):
         try:
@@ -292,6 +311,12 @@ class Desktop:
                 except subprocess.TimeoutExpired:
                     os.killpg(p.pid, signal.SIGKILL)
                     p.wait()
+        fds = getattr(self, '_terminal_fds', None)
+        if fds:
+            os.close(fds[1])
+            self._copier.join(timeout=10)
+            os.close(fds[0])
+            self._terminal_fds = None
 
     def keep_logs(self, dest):
         os.makedirs(dest, exist_ok=True)

@@ -39,7 +39,20 @@ FIELDS = [
 ]
 RESULT_CAPTION = 'Carga de ruptura'
 RESULT = '70,77 kgf'
-BUTTON = 'Calcular a Carga botão de apertar.'
+# Orca's word for a push button: "botão de apertar" (Orca 43, Debian 12),
+# "botão" (Orca 48, Debian 13).
+BUTTON_ROLES = (' botão de apertar.', ' botão.')
+
+
+def is_button(phrase, name):
+    return any(phrase == name + role for role in BUTTON_ROLES)
+
+
+def heard_button(said, name):
+    return any(is_button(p, name) for p in said)
+
+
+BUTTON = 'Calcular a Carga'
 BAD_INPUT = 'abc'
 ERROR_MESSAGE = "'abc' is not a valid floating point value."
 
@@ -140,7 +153,7 @@ def main():
                             'the result field')
         listener.mark()
         desktop.xdotool('key', 'Tab')
-        listener.wait_heard(lambda s: BUTTON in s, 'the button')
+        listener.wait_heard(lambda s: heard_button(s, BUTTON), 'the button')
         listener.wait_quiet()
 
         announcement = '%s: %s' % (RESULT_CAPTION, RESULT)
@@ -164,25 +177,25 @@ def main():
         desktop.xdotool('type', BAD_INPUT)
         desktop.xdotool('key', 'Tab', 'Tab')
         listener.mark()
-        listener.wait_heard(lambda s: BUTTON in s, 'the button again')
+        listener.wait_heard(lambda s: heard_button(s, BUTTON), 'the button again')
         listener.wait_quiet()
         listener.mark()
         desktop.xdotool('key', 'space')
         said = listener.wait_heard(
-            lambda s: 'OK botão de apertar.' in s, 'the error box')
+            lambda s: heard_button(s, 'OK'), 'the error box')
         said = listener.wait_quiet()
         print('error: %s' % ' | '.join(said))
         check('alerta freijo.' in said, 'the box not read as an alert', said)
         check(ERROR_MESSAGE in said, 'the message not read', said)
-        check(said.index('alerta freijo.') < said.index(ERROR_MESSAGE) <
-              said.index('OK botão de apertar.'),
+        ok_at = [i for i, p in enumerate(said) if is_button(p, 'OK')][0]
+        check(said.index('alerta freijo.') < said.index(ERROR_MESSAGE) < ok_at,
               'the box read out of order', said)
         check(not any(RESULT_CAPTION + ':' in p for p in said),
               'a result announced for a failed calculation', said)
 
         listener.mark()
         desktop.xdotool('key', 'Return')
-        said = listener.wait_heard(lambda s: BUTTON in s,
+        said = listener.wait_heard(lambda s: heard_button(s, BUTTON),
                                    'the focus back on the button')
         print('Enter: %s' % ' | '.join(said))
         ok = True
