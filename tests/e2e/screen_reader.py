@@ -23,10 +23,51 @@ import threading
 import time
 import tty
 
+TOP = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                   '..', '..'))
 WAIT = float(os.environ.get('SR_WAIT', '30'))
 TOOLS = ('pgrep', 'Xvfb', 'openbox', 'dbus-daemon', 'dbus-send', 'speech-dispatcher',
          'orca', 'xdotool')
 BUS_LAUNCHER = '/usr/libexec/at-spi-bus-launcher'
+
+
+# What both the window and the page hold: the fields in tab order, each
+# caption (the field's accessible name) with its start text, the result
+# after a press, and the error a value that is no number gives.
+FIELDS = [
+    ('Distância entre apoios em cm', '63,00'),
+    ('Largura do sarrafo em cm', '1,90'),
+    ('Altura do sarrafo em cm', '1,90'),
+    ('Tensão de tração do sarrafo', '975,00'),
+]
+RESULT_CAPTION = 'Carga de ruptura'
+RESULT = '70,77 kgf'
+ANNOUNCEMENT = '%s: %s' % (RESULT_CAPTION, RESULT)
+BUTTON = 'Calcular a Carga'
+BAD_INPUT = 'abc'
+ERROR_MESSAGE = "'abc' is not a valid floating point value."
+SKIP = 77  # the exit status CTest counts as skipped
+
+# Orca's word for a push button: "botão de apertar" (Orca 43, Debian 12),
+# "botão" (Orca 48, Debian 13).
+BUTTON_ROLES = (' botão de apertar.', ' botão.')
+
+
+def is_button(phrase, name):
+    return any(phrase == name + role for role in BUTTON_ROLES)
+
+
+def heard_button(said, name):
+    return any(is_button(p, name) for p in said)
+
+
+class Failure(AssertionError):
+    pass
+
+
+def check(condition, message, heard):
+    if not condition:
+        raise Failure('%s\n  heard: %r' % (message, heard))
 
 
 def missing_tools():
@@ -38,6 +79,20 @@ def missing_tools():
     if not glob.glob('/usr/lib/*/libao.so.4'):
         missing.append('libao.so.4')
     return missing
+
+
+def locale_or_skip(extra_tools=()):
+    """The locale the session speaks in, or None (saying why) where this
+    machine cannot hold one: a tool missing, or no pt_BR.UTF-8 locale."""
+    missing = missing_tools() + [t for t in extra_tools
+                                 if shutil.which(t) is None]
+    if missing:
+        print('SKIPPED: missing ' + ', '.join(missing))
+        return None
+    locale = pt_br_locale()
+    if not locale:
+        print('SKIPPED: no pt_BR.UTF-8 locale')
+    return locale
 
 
 def pt_br_locale():
@@ -326,3 +381,96 @@ class Desktop:
 
     def cleanup(self):
         shutil.rmtree(self.dir, ignore_errors=True)
+
+
+def walk(desktop, visit, error_read):
+    """The walk both checks take, keyboard alone, once the window or page
+    is coming up: the first field as it opens, Tab through the others,
+    the result field, the button, a press (its result heard once), back to
+    the last field to type a value that is no number, the press again (the
+    error box: its OK button and its message heard, no result), Enter (the
+    focus back on the button).
+
+    visit(caption, value) waits for and checks one field's reading and
+    returns what was said; error_read(said) checks the error box's reading
+    further."""
+    listener = desktop.listener
+    for number, (caption, value) in enumerate(FIELDS):
+        if number:
+            listener.mark()
+            desktop.xdotool('key', 'Tab')
+        said = visit(caption, value)
+        print('%s: %s' % ('Tab' if number else 'opened', ' | '.join(said)))
+
+    listener.mark()
+    desktop.xdotool('key', 'Tab')
+    listener.wait_heard(
+        lambda s: any(p.startswith(RESULT_CAPTION + ' ') for p in s),
+        'the result field')
+    listener.wait_quiet()
+    listener.mark()
+    desktop.xdotool('key', 'Tab')
+    listener.wait_heard(lambda s: heard_button(s, BUTTON), 'the button')
+    listener.wait_quiet()
+
+    listener.mark()
+    desktop.xdotool('key', 'space')
+    listener.wait_heard(lambda s: any(ANNOUNCEMENT in p for p in s),
+                        'the result after the press')
+    said = listener.wait_quiet()
+    print('press: %s' % ' | '.join(said))
+    check(sum(ANNOUNCEMENT in p for p in said) == 1,
+          'the result not said once', said)
+
+    listener.mark()
+    desktop.xdotool('key', 'shift+Tab', 'shift+Tab')
+    listener.wait_heard(lambda s: any(FIELDS[-1][0] in p for p in s),
+                        'back in the last field')
+    listener.wait_quiet()
+    desktop.xdotool('type', BAD_INPUT)
+    listener.mark()
+    desktop.xdotool('key', 'Tab', 'Tab')
+    listener.wait_heard(lambda s: heard_button(s, BUTTON), 'the button again')
+    listener.wait_quiet()
+    listener.mark()
+    desktop.xdotool('key', 'space')
+    listener.wait_heard(
+        lambda s: heard_button(s, 'OK') and
+        any(ERROR_MESSAGE in p for p in s), 'the error box and its message')
+    said = listener.wait_quiet()
+    print('error: %s' % ' | '.join(said))
+    check(not any(RESULT_CAPTION + ':' in p for p in said),
+          'a result announced for a failed calculation', said)
+    error_read(said)
+
+    listener.mark()
+    desktop.xdotool('key', 'Return')
+    said = listener.wait_heard(lambda s: heard_button(s, BUTTON),
+                               'the focus back on the button')
+    print('Enter: %s' % ' | '.join(said))
+
+
+def run_check(locale, logs_name, body):
+    """Runs body(desktop) on a desktop of its own and returns the exit
+    status: 0 passed, 1 failed (the session's logs then kept in
+    build/logs_name)."""
+    started = time.monotonic()
+    desktop = Desktop(locale)
+    ok = False
+    try:
+        desktop.start()
+        print('desktop and Orca up in %.1f s' % (time.monotonic() - started))
+        body(desktop)
+        ok = True
+        print('PASSED in %.1f s' % (time.monotonic() - started))
+        return 0
+    except (Failure, Timeout, RuntimeError) as e:
+        print('FAILED: %s' % e)
+        return 1
+    finally:
+        desktop.stop()
+        if not ok:
+            keep = os.path.join(TOP, 'build', logs_name)
+            desktop.keep_logs(keep)
+            print('logs kept in ' + keep)
+        desktop.cleanup()

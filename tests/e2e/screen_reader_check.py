@@ -20,41 +20,12 @@ import os
 import re
 import subprocess
 import sys
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import screen_reader as sr  # noqa: E402
+from screen_reader import ERROR_MESSAGE, SKIP, check, is_button  # noqa: E402
 
-TOP = os.path.normpath(os.path.join(HERE, '..', '..'))
-SKIP = 77
-
-# The fields in tab order: caption (the field's accessible name) and start
-# text.
-FIELDS = [
-    ('Distância entre apoios em cm', '63,00'),
-    ('Largura do sarrafo em cm', '1,90'),
-    ('Altura do sarrafo em cm', '1,90'),
-    ('Tensão de tração do sarrafo', '975,00'),
-]
-RESULT_CAPTION = 'Carga de ruptura'
-RESULT = '70,77 kgf'
-# Orca's word for a push button: "botão de apertar" (Orca 43, Debian 12),
-# "botão" (Orca 48, Debian 13).
-BUTTON_ROLES = (' botão de apertar.', ' botão.')
-
-
-def is_button(phrase, name):
-    return any(phrase == name + role for role in BUTTON_ROLES)
-
-
-def heard_button(said, name):
-    return any(is_button(p, name) for p in said)
-
-
-BUTTON = 'Calcular a Carga'
-BAD_INPUT = 'abc'
-ERROR_MESSAGE = "'abc' is not a valid floating point value."
 
 
 def qt_version(program):
@@ -67,15 +38,6 @@ def qt_version(program):
     real = os.path.realpath(m.group(1))
     v = re.search(r'\.so\.(\d+)\.(\d+)\.(\d+)$', real)
     return tuple(int(x) for x in v.groups()) if v else None
-
-
-class Failure(AssertionError):
-    pass
-
-
-def check(condition, message, heard):
-    if not condition:
-        raise Failure('%s\n  heard: %r' % (message, heard))
 
 
 def focus_phrase(caption):
@@ -114,103 +76,29 @@ def main():
         print(__doc__, file=sys.stderr)
         return 2
     program = os.path.abspath(sys.argv[1])
-    missing = sr.missing_tools()
-    if missing:
-        print('SKIPPED: missing ' + ', '.join(missing))
-        return SKIP
-    locale = sr.pt_br_locale()
+    locale = sr.locale_or_skip()
     if not locale:
-        print('SKIPPED: no pt_BR.UTF-8 locale')
         return SKIP
     version = qt_version(program)
 
-    started = time.monotonic()
-    desktop = sr.Desktop(locale)
-    ok = False
-    try:
-        desktop.start()
-        listener = desktop.listener
-        print('desktop and Orca up in %.1f s; the program on Qt %s' %
-              (time.monotonic() - started, '.'.join(map(str, version or ()))))
-        listener.mark()
+    def session(desktop):
+        print('the program on Qt %s' % '.'.join(map(str, version or ())))
+        desktop.listener.mark()
         desktop.run([program], 'program',
                     {'QT_LINUX_ACCESSIBILITY_ALWAYS_ON': '1'})
+        sr.walk(desktop, lambda caption, value:
+                visit(desktop.listener, caption, value), error_read)
 
-        # The first field has the focus as the window opens.
-        caption, value = FIELDS[0]
-        said = visit(listener, caption, value)
-        print('window opened: %s' % ' | '.join(said))
+    return sr.run_check(locale, 'screen-reader-logs', session)
 
-        for caption, value in FIELDS[1:]:
-            listener.mark()
-            desktop.xdotool('key', 'Tab')
-            said = visit(listener, caption, value)
-            print('Tab: %s' % ' | '.join(said))
 
-        listener.mark()
-        desktop.xdotool('key', 'Tab')
-        listener.wait_heard(lambda s: focus_phrase(RESULT_CAPTION) in s,
-                            'the result field')
-        listener.mark()
-        desktop.xdotool('key', 'Tab')
-        listener.wait_heard(lambda s: heard_button(s, BUTTON), 'the button')
-        listener.wait_quiet()
-
-        announcement = '%s: %s' % (RESULT_CAPTION, RESULT)
-        listener.mark()
-        desktop.xdotool('key', 'space')
-        said = listener.wait_heard(
-            lambda s: any(announcement in p for p in s),
-            'the result after the press')
-        said = listener.wait_quiet()
-        check(sum(announcement in p for p in said) == 1,
-              'the result not said once', said)
-        print('press: %s' % ' | '.join(said))
-
-        # A value that is not a number: the box, read whole, and nothing
-        # else.
-        listener.mark()
-        desktop.xdotool('key', 'shift+Tab', 'shift+Tab')
-        listener.wait_heard(
-            lambda s: focus_phrase(FIELDS[3][0]) in s, 'back in the last field')
-        listener.wait_quiet()
-        desktop.xdotool('type', BAD_INPUT)
-        desktop.xdotool('key', 'Tab', 'Tab')
-        listener.mark()
-        listener.wait_heard(lambda s: heard_button(s, BUTTON), 'the button again')
-        listener.wait_quiet()
-        listener.mark()
-        desktop.xdotool('key', 'space')
-        said = listener.wait_heard(
-            lambda s: heard_button(s, 'OK'), 'the error box')
-        said = listener.wait_quiet()
-        print('error: %s' % ' | '.join(said))
-        check('alerta freijo.' in said, 'the box not read as an alert', said)
-        check(ERROR_MESSAGE in said, 'the message not read', said)
-        ok_at = [i for i, p in enumerate(said) if is_button(p, 'OK')][0]
-        check(said.index('alerta freijo.') < said.index(ERROR_MESSAGE) < ok_at,
-              'the box read out of order', said)
-        check(not any(RESULT_CAPTION + ':' in p for p in said),
-              'a result announced for a failed calculation', said)
-
-        listener.mark()
-        desktop.xdotool('key', 'Return')
-        said = listener.wait_heard(lambda s: heard_button(s, BUTTON),
-                                   'the focus back on the button')
-        print('Enter: %s' % ' | '.join(said))
-        ok = True
-        print('PASSED in %.1f s' % (time.monotonic() - started))
-        return 0
-    except (Failure, sr.Timeout, RuntimeError) as e:
-        print('FAILED: %s' % e)
-        return 1
-    finally:
-        desktop.stop()
-        if not ok:
-            keep = os.path.join(TOP, 'build', 'screen-reader-logs')
-            desktop.keep_logs(keep)
-            print('logs kept in ' + keep)
-        desktop.cleanup()
+def error_read(said):
+    """The desktop's box: read whole, as an alert, in order."""
+    check('alerta freijo.' in said, 'the box not read as an alert', said)
+    check(ERROR_MESSAGE in said, 'the message not read as a phrase', said)
+    ok_at = [i for i, p in enumerate(said) if is_button(p, 'OK')][0]
+    check(said.index('alerta freijo.') < said.index(ERROR_MESSAGE) < ok_at,
+          'the box read out of order', said)
 
 
 if __name__ == '__main__':
