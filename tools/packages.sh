@@ -12,6 +12,7 @@
 #   freijo_install_packages core analysis
 #   freijo_install_packages cross        # the number core on every architecture
 #   freijo_install_packages program-armhf  # the whole program for armhf
+#   freijo_install_packages screen-reader  # the program heard through Orca
 #   freijo_install_packages style        # clang-format, shellcheck, clang-tidy
 #   freijo_install_packages web          # what tools/build-web.sh needs
 #   freijo_install_packages web-node     # and tools/web-check.sh --no-browser
@@ -128,6 +129,16 @@ freijo_packages() {
         # session manager of the log-out check, and GNOME's dark style
         # through Qt's GTK platform theme.
         printf '%s\n' weston libsm-dev libice-dev qt6-gtk-platformtheme ;;
+      screen-reader)
+        # The real program and the page heard through Orca on a headless
+        # desktop (tests/e2e/screen_reader_check.py): the D-Bus session
+        # (dbus-daemon, and dbus-send to wait for its names) with the AT-SPI bus and registry (at-spi2-core),
+        # speech-dispatcher speaking with espeak-ng into libao's null
+        # driver (libao4 holds it), and the window set's X server, window
+        # manager and xdotool.
+        printf '%s\n' orca speech-dispatcher speech-dispatcher-espeak-ng \
+          espeak-ng libao4 dbus-daemon dbus-bin at-spi2-core locales
+        freijo_packages window ;;
       style)
         # The style tools CI holds the tree to: the cmake targets
         # format-check, shellcheck and clang-tidy. clang-tidy reads the compile commands

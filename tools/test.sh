@@ -29,9 +29,9 @@ stage() {
 
 source tools/packages.sh
 if [ $core_only = 1 ]; then
-  freijo_install_packages core
+  freijo_install_packages core screen-reader
 else
-  freijo_install_packages core analysis desktops cross
+  freijo_install_packages core screen-reader analysis desktops cross
 fi
 
 freijo_generate_locales

@@ -10,7 +10,9 @@
 #      firefox webkit), in pt-BR and en-US, with an axe-core audit, the
 #      touch layout on phones' screens and the offline reload
 #      (tests/web/browser_test.py, its engines in
-#      tests/web/browser_engines.py).
+#      tests/web/browser_engines.py);
+#   5. the page heard through Orca in Firefox ESR on a headless desktop
+#      (tests/e2e/screen_reader_page_check.py).
 #
 #   tools/web-check.sh [--no-browser] [SITE]
 #
@@ -31,7 +33,7 @@ site=${1:-build/web-site}
 
 source tools/packages.sh
 if ((browser)); then
-  freijo_install_packages web-check
+  freijo_install_packages web-check screen-reader
   # WebKitGTK's languages come from the locale, which must exist.
   freijo_generate_locales
 else
@@ -78,5 +80,8 @@ if ((browser)); then
     WEB_ENGINE=$engine timeout 900 "$python" tests/web/browser_test.py "$site" \
       tests/web/node_modules/axe-core/axe.min.js
   done
+
+  step "the page heard through Orca in Firefox ESR"
+  timeout 300 "$python" tests/e2e/screen_reader_page_check.py "$site"
 fi
 step "web edition checks passed"

@@ -2,7 +2,7 @@
 // and the decimal separator. The window itself is the static page made from
 // the layout; nothing here creates, moves or restyles a control.
 import { CalcError, loadCore } from './freijo-core.js';
-import { showMessage } from './message_view.js';
+import { needsScrollingView, showMessage } from './message_view.js';
 import { decimalSeparatorOf, withFullStop } from './shell.js';
 
 const control = (name) => document.getElementById(name);
@@ -44,6 +44,20 @@ function showError(message) {
   // OK has the focus, as on the desktop, not the long message's scrolling
   // view, which the browser may count as the first control in the box.
   errorBox.querySelector('form button').focus();
+  // A screen reader takes the opening box for its OK button alone: the page
+  // behind leaves the accessibility tree at once and the reader's place
+  // moves into the box before OK has the focus. So the message is given
+  // again, once the box stands in the accessibility tree (two frames on),
+  // to its alert region, whose new text the reader speaks. A message long
+  // enough for the scrolling view is left to be read there.
+  const said = withFullStop(message, errorBox.dataset.fullStop);
+  if (!needsScrollingView(said)) {
+    requestAnimationFrame(() =>
+      requestAnimationFrame(() => {
+        if (errorBox.open && errorText.textContent === said) errorText.textContent = said;
+      }),
+    );
+  }
 }
 errorBox.addEventListener('close', () => {
   // Back to the control that had the focus, without selecting anew.

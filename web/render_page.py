@@ -381,7 +381,7 @@ PAGE = '''<!DOCTYPE html>
 <main id="Form1" data-inputs="{inputs}" data-result="{result}">
 {controls}
   <div id="Status" class="status" role="status"></div>
-  <dialog id="ErrorBox" aria-labelledby="ErrorCaption" aria-describedby="ErrorText"
+  <dialog id="ErrorBox" role="alertdialog" aria-labelledby="ErrorCaption" aria-describedby="ErrorText"
     data-full-stop="{full_stop}" data-no-full-stop-after="{no_full_stop_after}">
     <h2 id="ErrorCaption">{box_caption}</h2>
     <div class="message">
@@ -390,7 +390,7 @@ PAGE = '''<!DOCTYPE html>
         <path d="M10 10 L22 22 M22 10 L10 22" stroke="#ffffff" stroke-width="3.5"
           stroke-linecap="round"/>
       </svg>
-      <p id="ErrorText"></p>
+      <p id="ErrorText" role="alert" aria-live="assertive" aria-atomic="true"></p>
     </div>
     <form method="dialog"><button value="ok">OK</button></form>
   </dialog>

@@ -7,11 +7,13 @@
 #include <QShowEvent>
 #include <QtGlobal>
 
+#include "ui/controls/edit_accessible.h"
 #include "ui/controls/text_metrics.h"
 
 #include <climits>
 
 TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {
+  InstallEditAccessible();
   // No limit of the box's own (Qt's default is 32767 characters).
   setMaxLength(INT_MAX);
   setFocusPolicy(Qt::StrongFocus);
@@ -37,6 +39,7 @@ void TEdit::focusInEvent(QFocusEvent* event) {
       away_with_window_ && (event->reason() == Qt::ActiveWindowFocusReason ||
                             event->reason() == Qt::PopupFocusReason);
   away_with_window_ = false;
+  const EditEntry entry(this);
   QLineEdit::focusInEvent(event);
   // A left click puts the caret where it landed (the press does that);
   // every other way in selects the whole text, so typing replaces it.

@@ -8,6 +8,7 @@
 #include "calc/breaking_load.h"
 #include "ui/rules/calculate_fields.h"
 #include "ui/shell/form_builder.h"
+#include "ui/shell/result_announcement.h"
 
 TForm1* Form1 = nullptr;
 
@@ -37,7 +38,10 @@ void TForm1::Button1Click(QObject* /*Sender*/) {
                        static_cast<std::size_t>(height.size())),
       std::string_view(stress.constData(),
                        static_cast<std::size_t>(stress.size())));
-  Field(kCalculateResult)
-      ->setText(
-          QString::fromUtf8(load.data(), static_cast<qsizetype>(load.size())));
+  TEdit* const result = Field(kCalculateResult);
+  result->setText(
+      QString::fromUtf8(load.data(), static_cast<qsizetype>(load.size())));
+  // Heard where the user is, as the result's caption and the result.
+  AnnounceResult(Button1, result->accessibleName() + QStringLiteral(": ") +
+                              result->text());
 }
