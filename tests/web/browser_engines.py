@@ -22,8 +22,8 @@ import re
 import select
 import shutil
 import subprocess
+import sys
 import tempfile
-import time
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service as ChromeService
@@ -32,20 +32,11 @@ from selenium.webdriver.webkitgtk.service import Service as WebKitService
 
 from bidi_connection import BidiConnection
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
+from waiting import until  # noqa: E402
+
 ENGINES = ('chromium', 'firefox', 'webkit')
 AS_ROOT = os.geteuid() == 0
-
-
-def _wait_for(condition, wait, what):
-    """Polls condition() until it gives a true value, at most `wait` seconds."""
-    deadline = time.monotonic() + wait
-    while True:
-        value = condition()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise TimeoutError('waited %g s for %s' % (wait, what))
-        time.sleep(0.05)
 
 
 def _stop(process, wait):
@@ -161,7 +152,7 @@ def _firefox(language, width, height, page_load, wait, profile, touch, dark):
             with open(log_path, 'rb') as log_file:
                 found = re.search(rb'WebDriver BiDi listening on (ws://\S+)', log_file.read())
             return found and found.group(1).decode()
-        url = _wait_for(listening, wait, 'Firefox to listen for WebDriver BiDi')
+        url = until(listening, 'Firefox to listen for WebDriver BiDi', wait, 0.05)
         connection = BidiConnection(url.rstrip('/') + '/session', width, height, page_load)
         driver = webdriver.Remote(command_executor=connection, options=_W3COptions())
     except BaseException:
@@ -274,8 +265,8 @@ def _fit_window(driver, width, height, wait):
     driver.set_window_rect(width=width, height=height)
     inner = inside()
     driver.set_window_rect(width=2 * width - inner[0], height=2 * height - inner[1])
-    _wait_for(lambda: inside() == [width, height], wait,
-              'the window to be %d×%d inside' % (width, height))
+    until(lambda: inside() == [width, height],
+          'the window to be %d×%d inside' % (width, height), wait, 0.05)
 
 
 def start(engine, language, width, height, page_load, wait, touch=False, dark=False):
