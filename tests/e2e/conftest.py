@@ -10,6 +10,11 @@ targets):
 The layout's facts come from the dump program --layout-dump names (else
 layout_facts.py looks for one). Each check starts its own display servers and window manager (xsession.py,
 display.py) and waits for each state it needs, bounded (waiting.py).
+
+A new check is a driver (NAME.py, on xsession.Check, with a main(argv)
+that returns 0 or fails) and a test_NAME.py whose test calls it with the
+fixtures' programs, its variants as parameters; CMakeLists.txt registers
+the test's node id with freijo_window_check.
 """
 import os
 import sys

@@ -7,6 +7,13 @@ kept for the session, and the page loaded afresh for each test.
     python3 -m pytest tests/web --site build/web-site \
         --layout-dump build/layout-dump/ui/layout_dump \
         --axe tests/web/node_modules/axe-core/axe.min.js --engine firefox
+
+A test of the page takes `page` (page.py's Page: the page loaded in the
+session's browser of this engine and language) and runs once for each
+engine and language; one that needs a browser of its own takes
+`open_browser` (and `server` or `site`), and runs once for each engine. It
+goes in the test_*.py file of its subject, or a new one; tools/web-check.sh
+runs every test_*.py here.
 """
 import json
 import os
