@@ -33,7 +33,7 @@ from selenium.webdriver.webkitgtk.service import Service as WebKitService
 from bidi_connection import BidiConnection
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
-from waiting import until  # noqa: E402
+from waiting import NotYet, until  # noqa: E402
 
 ENGINES = ('chromium', 'firefox', 'webkit')
 AS_ROOT = os.geteuid() == 0
@@ -258,15 +258,32 @@ def _webkit(language, width, height, page_load, wait, profile, touch, dark):
 
 
 def _fit_window(driver, width, height, wait):
-    # The window's size is set; its inside is then made the size asked,
-    # once the window has taken it.
-    def inside():
-        return driver.execute_script('return [innerWidth, innerHeight]')
+    """Makes the window's inside width×height. A size asked for lands when
+    the window system gets to it (late on a busy machine), and the inside
+    follows after: the window is asked for a size, and only once its size
+    and its inside have held still for two looks in a row is the inside
+    compared, and the window asked again for the size its frame needs."""
+    asked = [width, height]
+    seen = {}
+
+    def fitted():
+        rect = driver.get_window_rect()
+        now = ([rect['width'], rect['height']],
+               driver.execute_script('return [innerWidth, innerHeight]'))
+        if now != seen.get('last'):
+            seen['last'] = now
+            return NotYet('the window %s, its inside %s, still changing' % now)
+        outer, inner = now
+        if inner == [width, height]:
+            return True
+        if outer != asked:
+            return NotYet('the window %s, not the %s asked for' % (outer, asked))
+        asked[:] = [outer[0] + width - inner[0], outer[1] + height - inner[1]]
+        driver.set_window_rect(width=asked[0], height=asked[1])
+        seen.clear()
+        return NotYet('the inside %s: the window asked to be %s' % (inner, asked))
     driver.set_window_rect(width=width, height=height)
-    inner = inside()
-    driver.set_window_rect(width=2 * width - inner[0], height=2 * height - inner[1])
-    until(lambda: inside() == [width, height],
-          'the window to be %d×%d inside' % (width, height), wait, 0.05)
+    until(fitted, 'the window to be %d×%d inside' % (width, height), wait, 0.1)
 
 
 def start(engine, language, width, height, page_load, wait, touch=False, dark=False):
