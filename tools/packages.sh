@@ -143,12 +143,12 @@ freijo_packages() {
         printf '%s\n' nodejs ;;
       web-check)
         # tools/web-check.sh: the same, the site in each browser engine
-        # driven through selenium under pytest: headless Chromium through chromedriver,
-        # Firefox ESR over WebDriver BiDi (python3-websocket), WebKitGTK's
-        # MiniBrowser through WebKitWebDriver on Xvfb (webkit2gtk-driver:
-        # on Debian 13 a transitional name for webkitgtk-webdriver), which
-        # takes its languages from the locale: the test locales generated
-        # (locales); axe-core from npm.
+        # driven through selenium under pytest: headless Chromium through
+        # chromedriver, Firefox ESR over WebDriver BiDi (python3-websocket),
+        # WebKitGTK's MiniBrowser through WebKitWebDriver on Xvfb
+        # (webkit2gtk-driver: on Debian 13 a transitional name for
+        # webkitgtk-webdriver), which takes its languages from the locale:
+        # the test locales generated (locales); axe-core from npm.
         freijo_packages web-node
         printf '%s\n' chromium chromium-driver python3-selenium python3-pytest \
           firefox-esr python3-websocket webkit2gtk-driver xvfb ca-certificates locales

@@ -5,6 +5,7 @@ from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 
 from model import breaking_load
+from waiting import NotYet
 
 
 def with_full_stop(message):
@@ -59,6 +60,15 @@ class Page:
     def wait_box(self, open_):
         self.browser.wait(lambda d: self.box_open() == open_,
                           'the error box to be %s' % ('open' if open_ else 'closed'))
+
+    def wait_until_reads(self, read, expected, what):
+        """Waits until read() gives `expected`: a state the page reaches
+        in a task of its own, as the focus given back once the box has
+        closed (its close event comes after it is no longer open)."""
+        def check():
+            now = read()
+            return True if now == expected else NotYet(repr(now))
+        self.browser.wait(lambda d: check(), what)
 
     def set_fields(self, fields):
         self.driver.execute_script(

@@ -27,7 +27,7 @@ def test_error_box(page):
     assert page.value('Edit5') == one
     page.press(Keys.ENTER)
     page.wait_box(False)
-    assert page.focused() == 'Button1'
+    page.wait_until_reads(page.focused, 'Button1', 'the focus back on the button')
     assert page.value('Edit5') == one
     # A refusal that ends in a quotation mark gets no full stop of its own
     # beyond the message's.

@@ -88,10 +88,11 @@ def test_long_paste(page):
             (size, press)
         page.press(Keys.ESCAPE)
         page.wait_box(False)
-        assert page.driver.execute_script(
+        page.wait_until_reads(lambda: page.driver.execute_script(
             'const e = document.getElementById("Edit1");'
             'return [document.activeElement.id, e.selectionStart, e.selectionEnd,'
-            ' e.value.length]') == [focus_after, 5, 9, kept], (size, press)
+            ' e.value.length]'), [focus_after, 5, 9, kept],
+            'the focus and the selection given back (%d characters, %s)' % (size, press))
     page.set_fields(['0', '1', '1', '6'])
     assert page.calculate() == ('error', 'Floating point division by zero.')
     assert page.control('ErrorText').get_attribute('class') == ''
