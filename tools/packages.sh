@@ -103,10 +103,11 @@ freijo_packages() {
         printf '%s\n' desktop-file-utils appstream dpkg-dev file binutils \
           gzip man-db groff-base lintian devscripts apt ;;
       window)
-        # The real window under X, driven by the Python checks in tests/e2e;
-        # eu-stack prints where a program stood when a wait for it ran out.
+        # The real window under X, driven by the Python checks in tests/e2e
+        # under pytest; eu-stack prints where a program stood when a wait
+        # for it ran out.
         printf '%s\n' xvfb xauth openbox wmctrl xdotool xclip x11-utils \
-          imagemagick procps python3 elfutils ;;
+          imagemagick procps python3 python3-pytest elfutils ;;
       program-*)
         # The whole program and its tests built for another architecture
         # (program-armhf, program-arm64, ...) against Debian's multiarch
@@ -168,14 +169,14 @@ freijo_packages() {
         printf '%s\n' nodejs ;;
       web-check)
         # tools/web-check.sh: the same, the site in each browser engine
-        # driven through selenium: headless Chromium through chromedriver,
-        # Firefox ESR over WebDriver BiDi (python3-websocket), WebKitGTK's
-        # MiniBrowser through WebKitWebDriver on Xvfb (webkit2gtk-driver:
-        # on Debian 13 a transitional name for webkitgtk-webdriver), which
-        # takes its languages from the locale: the test locales generated
-        # (locales); axe-core from npm.
+        # driven through selenium under pytest: headless Chromium through
+        # chromedriver, Firefox ESR over WebDriver BiDi (python3-websocket),
+        # WebKitGTK's MiniBrowser through WebKitWebDriver on Xvfb
+        # (webkit2gtk-driver: on Debian 13 a transitional name for
+        # webkitgtk-webdriver), which takes its languages from the locale:
+        # the test locales generated (locales); axe-core from npm.
         freijo_packages web-node
-        printf '%s\n' chromium chromium-driver python3-selenium \
+        printf '%s\n' chromium chromium-driver python3-selenium python3-pytest \
           firefox-esr python3-websocket webkit2gtk-driver xvfb ca-certificates locales
         # Debian's nodejs leaves npm to a package of its own; a Node.js
         # installed from elsewhere brings its npm along, and its package

@@ -94,16 +94,21 @@ lap
 echo "== the $arch program in a real window under X ($qemu)"
 # xcheck.py names the box after the executable, so the emulator is started
 # through a script of the program's own name; so is the error box test it
-# runs after the program, and the rule naming it.
+# runs after the program, the rule naming it, and the layout reader's dump
+# the window's facts come from.
 in_root bash -c "mkdir -p /opt/$arch && printf '%s\n' '#!/bin/sh' \
   'exec $qemu /src/$build/ui/freijo \"\$@\"' >/opt/$arch/freijo &&
   printf '%s\n' '#!/bin/sh' \
   'exec $qemu /src/$build/tests/ui/shell/modal_box_test \"\$@\"' >/opt/$arch/modal_box_test &&
   printf '%s\n' '#!/bin/sh' \
   'exec $qemu /src/$build/tests/e2e/window_rules \"\$@\"' >/opt/$arch/window_rules &&
-  chmod 0755 /opt/$arch/freijo /opt/$arch/modal_box_test /opt/$arch/window_rules"
+  printf '%s\n' '#!/bin/sh' \
+  'exec $qemu /src/$build/ui/dump/layout_dump \"\$@\"' >/opt/$arch/layout_dump &&
+  chmod 0755 /opt/$arch/freijo /opt/$arch/modal_box_test /opt/$arch/window_rules \
+    /opt/$arch/layout_dump"
 in_root bash -c "cd /src && X_WAIT=90 X_SHOTS=/src/build/screenshots \
   FREIJO_BOX_TEST=/opt/$arch/modal_box_test FREIJO_WINDOW_RULES=/opt/$arch/window_rules \
+  FREIJO_LAYOUT_DUMP=/opt/$arch/layout_dump \
   python3 tests/e2e/xcheck.py /opt/$arch/freijo /src/build/$arch-window.png" ||
   fail "the $arch program in a real window"
 if [[ -n $shot ]]; then

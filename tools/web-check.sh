@@ -8,9 +8,9 @@
 #      the exact model (tests/web/check_core_module.py);
 #   4. the page in each browser engine of WEB_ENGINES (default: chromium
 #      firefox webkit), in pt-BR and en-US, with an axe-core audit, the
-#      touch layout on phones' screens and the offline reload
-#      (tests/web/browser_test.py, its engines in
-#      tests/web/browser_engines.py);
+#      touch layout on phones' screens and the offline reload (the tests
+#      tests/web/test_*.py under pytest, their fixtures in
+#      tests/web/conftest.py, the engines in tests/web/browser_engines.py);
 #   5. the page heard through Orca in Firefox ESR on a headless desktop
 #      (tests/e2e/screen_reader_page_check.py).
 #
@@ -77,8 +77,10 @@ if ((browser)); then
       *) version=unknown ;;
     esac
     step "the page in $engine ($version)"
-    WEB_ENGINE=$engine timeout 900 "$python" tests/web/browser_test.py "$site" \
-      tests/web/node_modules/axe-core/axe.min.js
+    # pytest's status 5 (no test collected) fails as any other would.
+    timeout 900 "$python" -m pytest -v tests/web --engine="$engine" --site="$site" \
+      --layout-dump="${LAYOUT_DUMP_BUILD_DIR:-build/layout-dump}/ui/dump/layout_dump" \
+      --axe=tests/web/node_modules/axe-core/axe.min.js
   done
 
   step "the page heard through Orca in Firefox ESR"

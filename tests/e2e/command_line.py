@@ -25,8 +25,8 @@ def free_display_number():
     raise SystemExit('command_line: no free display number')
 
 
-def main():
-    freijo, version = sys.argv[1], sys.argv[2]
+def main(argv):
+    freijo, version = argv
     emulator = os.environ.get('FREIJO_TEST_EMULATOR', '').split()
     failures = []
     with tempfile.TemporaryDirectory() as runtime:
@@ -116,4 +116,4 @@ def main():
 
 
 if __name__ == '__main__':
-    sys.exit(main())
+    sys.exit(main(sys.argv[1:]))

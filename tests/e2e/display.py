@@ -32,7 +32,9 @@ import subprocess
 import sys
 import time
 
-import stuck_report
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+import stuck_report  # noqa: E402
+from waiting import NotYet, WaitTimeout, until  # noqa: E402
 
 WAIT = float(os.environ.get('DISPLAY_WAIT', '20'))
 
@@ -45,15 +47,13 @@ def wait_for(what, check, report=None):
     """Polls check() (which returns None when the state holds, else what it
     saw) until it holds or WAIT seconds have passed. A time-out says what
     was seen last, and what report() tells (stuck_report.report, say)."""
-    deadline = time.monotonic() + WAIT
-    while True:
+    def holds():
         seen = check()
-        if seen is None:
-            return
-        if time.monotonic() > deadline:
-            fail('waited %g s for %s; last saw: %s%s'
-                 % (WAIT, what, seen, '\n' + report() if report else ''))
-        time.sleep(0.02)
+        return True if seen is None else NotYet(seen)
+    try:
+        until(holds, what, WAIT, report=report)
+    except WaitTimeout as timeout:
+        fail(str(timeout))
 
 
 def spawn(command, log, env=None):
@@ -251,10 +251,9 @@ def stop(state):
             os.kill(pid, signal.SIGTERM)
         except ProcessLookupError:
             continue
-        deadline = time.monotonic() + 5
-        while alive(pid) and time.monotonic() < deadline:
-            time.sleep(0.05)
-        if alive(pid):
+        try:
+            until(lambda: not alive(pid), '%s to end' % name, 5, 0.05)
+        except WaitTimeout:
             try:
                 os.kill(pid, signal.SIGKILL)
             except ProcessLookupError:

@@ -28,6 +28,8 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from xsession import Check  # noqa: E402
 
+TITLE = 'Escolha do Freijó'
+
 
 def plain_env(c, path, extra):
     """The environment a user's session gives, on our display."""
@@ -105,6 +107,9 @@ def main(argv):
         print('usage: %s [--bare]' % sys.argv[0], file=sys.stderr)
         return 2
     with Check('installed-window') as c:
+        # Stated here: an installed system has no build tree whose layout
+        # reader could read it from the layout.
+        c.title = TITLE
         (bare if argv else with_window_manager)(c)
     return 0
 

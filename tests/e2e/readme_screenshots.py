@@ -38,10 +38,7 @@ def main(argv):
     binary, out = argv
     with Check('readme-screenshots') as c:
         c.require_executable(binary)
-        serif = c.out('fc-match', '-f', '%{family}', 'Times New Roman')
-        if 'Liberation Serif' not in serif:
-            c.fail("Times New Roman resolves to '%s', not Liberation Serif "
-                   "(apt-get install fonts-liberation)" % serif)
+        c.require_layout_faces()
         if not pt_br_available():
             c.fail('the locale pt_BR.UTF-8 is missing')
 

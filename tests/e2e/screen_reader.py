@@ -18,6 +18,7 @@ import re
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import threading
 import time
@@ -25,6 +26,8 @@ import tty
 
 TOP = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                    '..', '..'))
+sys.path.insert(0, os.path.join(TOP, 'tests'))
+from waiting import WaitTimeout, until  # noqa: E402
 WAIT = float(os.environ.get('SR_WAIT', '30'))
 TOOLS = ('pgrep', 'Xvfb', 'openbox', 'dbus-daemon', 'dbus-send', 'speech-dispatcher',
          'orca', 'xdotool')
@@ -109,23 +112,11 @@ def other_orcas():
     return [int(p) for p in out.split()]
 
 
-class Timeout(AssertionError):
-    pass
-
-
 def wait_for(what, poll, timeout=None):
     """Polls poll() until it returns something true, for at most timeout
-    seconds; returns that value or raises Timeout naming what."""
-    deadline = time.monotonic() + (WAIT if timeout is None else timeout)
-    delay = 0.02
-    while True:
-        value = poll()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise Timeout('timed out waiting for ' + what)
-        time.sleep(delay)
-        delay = min(delay * 1.5, 0.25)
+    seconds (SR_WAIT by default); returns that value or raises Timeout
+    naming what."""
+    return until(lambda: poll() or None, what, WAIT if timeout is None else timeout)
 
 
 # "SPEECH OUTPUT: 'text'" and, in some releases, the voice after it.
@@ -174,9 +165,9 @@ class Listener:
             return said if predicate(said) else None
         try:
             return wait_for(what, poll, timeout)
-        except Timeout as e:
-            raise Timeout('%s; heard since the mark: %r' %
-                          (e, self.since())) from None
+        except WaitTimeout as e:
+            raise WaitTimeout('%s; heard since the mark: %r' % (e, self.since()),
+                              e.seen) from None
 
     def wait_quiet(self, quiet=1.0, timeout=None):
         """Waits until Orca has said nothing new for `quiet` seconds (its
@@ -464,7 +455,7 @@ def run_check(locale, logs_name, body):
         ok = True
         print('PASSED in %.1f s' % (time.monotonic() - started))
         return 0
-    except (Failure, Timeout, RuntimeError) as e:
+    except (Failure, WaitTimeout, RuntimeError) as e:
         print('FAILED: %s' % e)
         return 1
     finally:

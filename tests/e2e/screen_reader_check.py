@@ -71,11 +71,11 @@ def visit(listener, caption, value):
     return said
 
 
-def main():
-    if len(sys.argv) != 2:
+def main(argv):
+    if len(argv) != 1:
         print(__doc__, file=sys.stderr)
         return 2
-    program = os.path.abspath(sys.argv[1])
+    program = os.path.abspath(argv[0])
     locale = sr.locale_or_skip()
     if not locale:
         return SKIP
@@ -102,4 +102,4 @@ def error_read(said):
 
 
 if __name__ == '__main__':
-    sys.exit(main())
+    sys.exit(main(sys.argv[1:]))

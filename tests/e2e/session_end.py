@@ -10,11 +10,11 @@ with exit status 0:
     box is opened as a user would, then the session manager asks for a save
     for the shutdown and then tells the program to die.
 
-    session_end.py FREIJO LOGOUT_SESSION_MANAGER WINDOW_RULES LAYOUT
+    session_end.py FREIJO LOGOUT_SESSION_MANAGER WINDOW_RULES LAYOUT_DUMP
 
-The main window's title is read from the layout (LAYOUT: resources/
-tform1.layout), the error box's from the program's own rule (WINDOW_RULES
-prints it). Every wait is bounded (DISPLAY_WAIT seconds, 20 by default).
+The main window's title is the layout's as the layout reader reads it
+(LAYOUT_DUMP: ui/layout_dump), the error box's from the program's own rule
+(WINDOW_RULES prints it). Every wait is bounded (DISPLAY_WAIT seconds, 20 by default).
 """
 import os
 import subprocess
@@ -177,8 +177,8 @@ def log_out(freijo, manager, title, box_title, work):
 def main(argv):
     if len(argv) != 4:
         sys.exit(__doc__)
-    freijo, manager, rules, layout = (os.path.abspath(a) for a in argv)
-    title = layout_facts.facts(layout)['title']
+    freijo, manager, rules, dump = (os.path.abspath(a) for a in argv)
+    title = layout_facts.facts(dump=dump)['title']
     printed = subprocess.run([rules, freijo], capture_output=True, text=True,
                              check=True).stdout
     box_title = dict(line.split('=', 1)

@@ -41,7 +41,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from xsession import (SHOTS, TEST_PROGRAM_WAIT, WAIT, Check,  # noqa: E402
-                      NotYet, pt_br_available, read_text, stop_process)
+                      NotYet, WaitTimeout, pt_br_available, read_text,
+                      stop_process, until)
 
 BLUE = 'rgb(0,0,255)'
 RED = 'rgb(255,0,0)'
@@ -213,27 +214,22 @@ def main(argv):
             seconds, and a wait spent reading pictures still changing would
             see too few. What check saw last is left in settle['saw']."""
             settle['saw'] = ''
-            previous = None
-            deadline = time.monotonic() + WAIT
-            while True:
-                last_try = time.monotonic() >= deadline
-                if screenshot(out):
-                    with open(out, 'rb') as f:
-                        picture = f.read()
-                    if picture == previous:
-                        seen = check(out)
-                        if not isinstance(seen, NotYet):
-                            settle['saw'] = ''
-                            return True
-                        settle['saw'] = seen
-                    else:
-                        settle['saw'] = 'the output still changing'
-                    previous = picture
-                else:
-                    settle['saw'] = 'no picture from weston-screenshooter'
-                if last_try:
-                    break
-                time.sleep(0.5)
+            previous = {}
+
+            def settled():
+                if not screenshot(out):
+                    return NotYet('no picture from weston-screenshooter')
+                with open(out, 'rb') as f:
+                    picture = f.read()
+                if picture != previous.get('picture'):
+                    previous['picture'] = picture
+                    return NotYet('the output still changing')
+                return check(out)
+            try:
+                until(settled, 'the output to settle', WAIT, interval=0.5)
+                return True
+            except WaitTimeout as timeout:
+                settle['saw'] = str(timeout.seen)
             # The last picture seen, kept for whoever reads the failure.
             if os.path.exists(out):
                 os.makedirs(SHOTS, exist_ok=True)

@@ -80,12 +80,7 @@ def main(argv):
             c.fail("Qt's GTK platform theme is missing (apt-get install "
                    "qt6-gtk-platformtheme)")
 
-        # The window's faces: Times New Roman must come out as its metric
-        # twin.
-        serif = c.out('fc-match', '-f', '%{family}', 'Times New Roman')
-        if 'Liberation Serif' not in serif:
-            c.fail("Times New Roman resolves to '%s', not Liberation Serif "
-                   "(apt-get install fonts-liberation)" % serif)
+        c.require_layout_faces()
 
         # The error box is captioned with the title made from the
         # executable's name.

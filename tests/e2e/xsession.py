@@ -25,10 +25,11 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
+sys.path[:0] = [HERE, os.path.dirname(HERE)]
 import display  # noqa: E402
 import layout_facts  # noqa: E402
 import stuck_report  # noqa: E402
+from waiting import NotYet, WaitTimeout, until  # noqa: E402,F401
 
 TOP = os.path.normpath(os.path.join(HERE, '..', '..'))
 WAIT = float(os.environ.get('X_WAIT', '20'))
@@ -44,12 +45,6 @@ TEST_PROGRAM_WAIT = 30
 # match a title with an "ó". Each check starts the program with the locale
 # it names.
 TOOLS_LOCALE = {'LC_ALL': 'C.UTF-8'}
-
-
-class NotYet(str):
-    """What a polled check returns while its state does not hold: what it
-    saw, for the time-out's message. Anything else it returns is the
-    state's value."""
 
 
 def now_ms():
@@ -164,9 +159,26 @@ class Check:
         self.started = []
         self.offers = {}
         self.x_state = None
-        facts = layout_facts.facts()
-        self.title = facts['title']
-        self.layout = facts
+        self._layout = None
+        self._title = None
+
+    @property
+    def layout(self):
+        """The layout's facts (layout_facts.py), read from the layout
+        reader's dump when first asked for."""
+        if self._layout is None:
+            self._layout = layout_facts.facts()
+        return self._layout
+
+    @property
+    def title(self):
+        """The main window's title: the layout's, unless a check states the
+        one it expects itself."""
+        return self._title or self.layout['title']
+
+    @title.setter
+    def title(self, title):
+        self._title = title
 
     def __enter__(self):
         # Ended from outside (a time-out of the runner's, Ctrl+C), a check
@@ -219,6 +231,14 @@ class Check:
             if not have_tool(name):
                 self.fail('%s is missing (apt-get install %s)' % (name, packages))
 
+    def require_layout_faces(self):
+        """The window's faces as the desktop resolves them: Times New Roman
+        must come out as its metric twin, Liberation Serif."""
+        serif = self.out('fc-match', '-f', '%{family}', 'Times New Roman')
+        if 'Liberation Serif' not in serif:
+            self.fail("Times New Roman resolves to '%s', not Liberation Serif "
+                      "(apt-get install fonts-liberation)" % serif)
+
     def box_test_for(self, binary):
         """The error box test of the build tree `binary` comes from
         (../tests/ui/shell/modal_box_test), or the one FREIJO_BOX_TEST names."""
@@ -250,21 +270,15 @@ class Check:
 
     def wait_for(self, what, check, limit=None):
         """Polls check() until it returns something other than NotYet, for
-        at most `limit` seconds (None: X_WAIT), and returns that. A
-        time-out fails: "waited 20 s for WHAT; last saw: ..."."""
-        limit = WAIT if limit is None else limit
-        deadline = time.monotonic() + limit
-        while True:
-            seen = check()
-            if not isinstance(seen, NotYet):
-                return seen
-            if time.monotonic() >= deadline:
-                break
-            time.sleep(0.02)
-        saw = ' '.join(seen[:400].split('\n')) or 'nothing'
-        self.fail('waited %g s for %s; last saw: %s; windows: %s; %s\n%s'
-                  % (limit, what, saw, self.visible_windows(),
-                     self.keep_screenshot(what), self.stuck_report()))
+        at most `limit` seconds (None: X_WAIT), and returns that (waiting.
+        until). A time-out fails: "waited 20 s for WHAT; last saw: ...",
+        with the windows, a screenshot and where the processes stand."""
+        try:
+            return until(check, what, WAIT if limit is None else limit)
+        except WaitTimeout as timeout:
+            self.fail('%s; windows: %s; %s\n%s'
+                      % (timeout, self.visible_windows(),
+                         self.keep_screenshot(what), self.stuck_report()))
 
     def wait_for_exit(self, process, what, limit=None):
         """Waits (at most X_WAIT seconds) for a process of ours to end; its

@@ -22,8 +22,8 @@ import re
 import select
 import shutil
 import subprocess
+import sys
 import tempfile
-import time
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service as ChromeService
@@ -32,20 +32,11 @@ from selenium.webdriver.webkitgtk.service import Service as WebKitService
 
 from bidi_connection import BidiConnection
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
+from waiting import NotYet, until  # noqa: E402
+
 ENGINES = ('chromium', 'firefox', 'webkit')
 AS_ROOT = os.geteuid() == 0
-
-
-def _wait_for(condition, wait, what):
-    """Polls condition() until it gives a true value, at most `wait` seconds."""
-    deadline = time.monotonic() + wait
-    while True:
-        value = condition()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise TimeoutError('waited %g s for %s' % (wait, what))
-        time.sleep(0.05)
 
 
 def _stop(process, wait):
@@ -161,7 +152,7 @@ def _firefox(language, width, height, page_load, wait, profile, touch, dark):
             with open(log_path, 'rb') as log_file:
                 found = re.search(rb'WebDriver BiDi listening on (ws://\S+)', log_file.read())
             return found and found.group(1).decode()
-        url = _wait_for(listening, wait, 'Firefox to listen for WebDriver BiDi')
+        url = until(listening, 'Firefox to listen for WebDriver BiDi', wait, 0.05)
         connection = BidiConnection(url.rstrip('/') + '/session', width, height, page_load)
         driver = webdriver.Remote(command_executor=connection, options=_W3COptions())
     except BaseException:
@@ -267,15 +258,32 @@ def _webkit(language, width, height, page_load, wait, profile, touch, dark):
 
 
 def _fit_window(driver, width, height, wait):
-    # The window's size is set; its inside is then made the size asked,
-    # once the window has taken it.
-    def inside():
-        return driver.execute_script('return [innerWidth, innerHeight]')
+    """Makes the window's inside width×height. A size asked for lands when
+    the window system gets to it (late on a busy machine), and the inside
+    follows after: the window is asked for a size, and only once its size
+    and its inside have held still for two looks in a row is the inside
+    compared, and the window asked again for the size its frame needs."""
+    asked = [width, height]
+    seen = {}
+
+    def fitted():
+        rect = driver.get_window_rect()
+        now = ([rect['width'], rect['height']],
+               driver.execute_script('return [innerWidth, innerHeight]'))
+        if now != seen.get('last'):
+            seen['last'] = now
+            return NotYet('the window %s, its inside %s, still changing' % now)
+        outer, inner = now
+        if inner == [width, height]:
+            return True
+        if outer != asked:
+            return NotYet('the window %s, not the %s asked for' % (outer, asked))
+        asked[:] = [outer[0] + width - inner[0], outer[1] + height - inner[1]]
+        driver.set_window_rect(width=asked[0], height=asked[1])
+        seen.clear()
+        return NotYet('the inside %s: the window asked to be %s' % (inner, asked))
     driver.set_window_rect(width=width, height=height)
-    inner = inside()
-    driver.set_window_rect(width=2 * width - inner[0], height=2 * height - inner[1])
-    _wait_for(lambda: inside() == [width, height], wait,
-              'the window to be %d×%d inside' % (width, height))
+    until(fitted, 'the window to be %d×%d inside' % (width, height), wait, 0.1)
 
 
 def start(engine, language, width, height, page_load, wait, touch=False, dark=False):

@@ -14,9 +14,10 @@ import threading
 import time
 from pathlib import Path
 
-from selenium.webdriver.support.ui import WebDriverWait
+from selenium.common.exceptions import NoSuchElementException
 
 import browser_engines
+from waiting import until
 
 # Every wait for a state of the page is bounded by this many seconds.
 WAIT = float(os.environ.get('WEB_WAIT', '20'))
@@ -177,9 +178,11 @@ class Browser:
         self.driver = self.session.driver
 
     def wait(self, condition, what):
-        """Waits, at most WAIT seconds, until condition(driver) is true."""
-        return WebDriverWait(self.driver, WAIT, poll_frequency=0.05).until(
-            condition, 'waited %g s for %s' % (WAIT, what))
+        """Waits, at most WAIT seconds, until condition(driver) gives a
+        value other than None or False (waiting.until); an element not on
+        the page yet counts as not yet."""
+        return until(lambda: condition(self.driver), what, WAIT, 0.05,
+                     ignore=(NoSuchElementException,))
 
     def can_watch_policy(self):
         """Whether watch_policy works here: it needs Chromium's DevTools
