@@ -4,11 +4,12 @@
 # the window's client area once it has stopped changing, with Edit1's caret
 # shown.
 #
-#   tools/readme-screenshots.sh [--scale FACTOR] FREIJO_BINARY OUT.png
+#   tools/readme-screenshots.sh [--scale FACTOR | --gtk-dark] FREIJO_BINARY OUT.png
 #
 # packaging/screenshot.png is taken without --scale, packaging/screenshot@2x.png
 # with --scale 2 (Qt's device pixel ratio 2, QT_SCALE_FACTOR, on a 2560x1600
-# screen). The window is driven by tests/e2e/readme_screenshots.py, on the
+# screen), docs/dark-desktop.png with --gtk-dark (GNOME's dark style
+# through Qt's GTK platform theme, Edit5's context menu open). The window is driven by tests/e2e/readme_screenshots.py, on the
 # window checks' helpers; it needs what tests/e2e/xcheck.py needs.
 set -euo pipefail
 exec python3 "$(dirname -- "$0")/../tests/e2e/readme_screenshots.py" "$@"

@@ -7,6 +7,7 @@ another way:
     title        the main window's caption
     outer        its stored outer rectangle, frame included: "X,Y WxH"
     extent_w/_h  the area its controls take, in window pixels
+    controls     each control's properties, by its name (not printed)
 
 The dump is the program FREIJO_LAYOUT_DUMP names, else the newest
 layout_dump of a build tree under build/ at the top of the tree.
@@ -56,6 +57,8 @@ def facts(path=DEFAULT, dump=None):
         'outer': '%d,%d %dx%d' % (p['Left'], p['Top'], p['Width'], p['Height']),
         'extent_w': max(c['Left'] + c['Width'] for c in placed),
         'extent_h': max(c['Top'] + c['Height'] for c in placed),
+        'controls': {c['object']: c['properties']
+                     for c in controls(form.get('controls', []))},
     }
 
 
@@ -63,6 +66,8 @@ def main(argv):
     if len(argv) > 1:
         sys.exit(__doc__)
     for name, value in facts(*argv).items():
+        if isinstance(value, dict):
+            continue
         print('layout_%s=%s' % (name, shlex.quote(str(value))))
     return 0
 

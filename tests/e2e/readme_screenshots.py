@@ -5,22 +5,32 @@ manager, calculates the start values (Tab to the button, Enter), tabs back
 to Edit1 and saves the window's client area once it has stopped changing,
 with Edit1's caret shown.
 
-    readme_screenshots.py [--scale FACTOR] FREIJO_BINARY OUT.png
+    readme_screenshots.py [--scale FACTOR | --gtk-dark] FREIJO_BINARY OUT.png
 
 --scale runs the window with Qt's device pixel ratio FACTOR
-(QT_SCALE_FACTOR) on a 2560x1600 screen. Needs what xcheck.py needs. Every
-step waits for the state it needs, for at most X_WAIT seconds (20 by
-default).
+(QT_SCALE_FACTOR) on a 2560x1600 screen. --gtk-dark runs it under GNOME's
+dark style through Qt's GTK platform theme (docs/dark-desktop.png): the
+load calculated, Edit5 entered by keyboard (its text selected) and its
+context menu opened with the mouse; the picture is the window with its
+frame and the menu, on a margin of the screen around them. Needs what
+xcheck.py needs. Every step waits for the state it needs, for at most
+X_WAIT seconds (20 by default).
 """
 import os
 import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import layout_facts  # noqa: E402
 from xsession import Check, NotYet, pt_br_available  # noqa: E402
 
+# The dark desktop's picture: the margin of screen kept around the window's
+# frame, and the size of the picture, which holds the context menu too.
+DARK_MARGIN = 10
+DARK_SIZE = (760, 440)
 
-def usage(message='usage: tools/readme-screenshots.sh [--scale FACTOR] '
+
+def usage(message='usage: tools/readme-screenshots.sh [--scale FACTOR | --gtk-dark] '
                   'FREIJO_BINARY OUT.png'):
     print(message, file=sys.stderr)
     sys.exit(2)
@@ -33,6 +43,9 @@ def main(argv):
             usage('readme-screenshots: --scale takes a number')
         scale = argv[1]
         argv = argv[2:]
+    dark = argv[:1] == ['--gtk-dark']
+    if dark:
+        argv = argv[1:]
     if len(argv) != 2:
         usage()
     binary, out = argv
@@ -46,6 +59,8 @@ def main(argv):
         extra = {'LC_ALL': 'pt_BR.UTF-8'}
         if scale:
             extra['QT_SCALE_FACTOR'] = scale
+        if dark:
+            extra.update(QT_QPA_PLATFORMTHEME='gtk3', GTK_THEME='Adwaita:dark')
         c.start_app([binary], c.program_env(extra))
         window = c.show_main_window()
 
@@ -62,6 +77,8 @@ def main(argv):
         edit_holds('Edit1 to have the focus again', '63,00')
         keys('shift+Tab', 'shift+Tab')
         edit_holds('Edit5 to hold the load', '70,77 kgf')
+        if dark:
+            return dark_desktop(c, window, out)
         keys('Tab', 'Tab')
         edit_holds('Edit1 to have the focus again', '63,00')
 
@@ -104,6 +121,46 @@ def main(argv):
               % ('scale %s: ' % scale if scale else '', out, size))
     return 0
 
+
+def dark_desktop(c, window, out):
+    """Opens Edit5's context menu with the mouse, over the right of its
+    text, and saves the screen around the window's frame (which the window
+    manager puts at the layout's stored outer rectangle, as xcheck.py
+    holds) and the menu once it has stopped changing."""
+    facts = layout_facts.facts()
+    edit5 = facts['controls']['Edit5']
+    c.xdotool('mousemove', '--window', window,
+              str(edit5['Left'] + edit5['Width'] * 4 // 5),
+              str(edit5['Top'] + edit5['Height'] // 2))
+    last = {}
+
+    def screen(other=None):
+        """The screen once it is settled (the same as the last look), and
+        unlike `other` when given."""
+        shot = c.tool('import', '-window', 'root', 'ppm:-', timeout=30)
+        if shot.returncode != 0 or not shot.stdout:
+            return NotYet('import failed')
+        if last.get('picture') != shot.stdout:
+            last['picture'] = shot.stdout
+            return NotYet('the screen is still changing')
+        if shot.stdout == other:
+            return NotYet('the screen has not changed')
+        return shot.stdout
+
+    before = c.wait_for('the screen to settle', screen)
+    c.xdotool('click', '3')
+    last.clear()
+    picture = c.wait_for('the context menu to open', lambda: screen(before))
+    path = os.path.join(c.work, 'screen.ppm')
+    with open(path, 'wb') as f:
+        f.write(picture)
+    left, top = (int(n) for n in facts['outer'].split()[0].split(','))
+    crop = '%dx%d+%d+%d' % (DARK_SIZE[0], DARK_SIZE[1],
+                            left - DARK_MARGIN, top - DARK_MARGIN)
+    if c.tool('convert', path, '-crop', crop, '+repage', out).returncode != 0:
+        c.fail('could not write %s' % out)
+    print('readme-screenshots: the dark desktop saved in %s (%s)' % (out, crop))
+    return 0
 
 if __name__ == '__main__':
     sys.exit(main(sys.argv[1:]))
