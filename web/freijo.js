@@ -31,7 +31,8 @@ window.addEventListener('languagechange', () => {
 
 let focusBeforeBox = null;
 function showError(message) {
-  showMessage(errorText, withFullStop(message, errorBox.dataset.fullStop, noFullStopAfter));
+  const said = withFullStop(message, errorBox.dataset.fullStop, noFullStopAfter);
+  showMessage(errorText, said);
   focusBeforeBox = document.activeElement;
   // The page's selection is let go before the box takes the focus. Under a
   // modal box it is never drawn, and a field keeps its own selection for
@@ -50,7 +51,6 @@ function showError(message) {
   // again, once the box stands in the accessibility tree (two frames on),
   // to its alert region, whose new text the reader speaks. A message long
   // enough for the scrolling view is left to be read there.
-  const said = withFullStop(message, errorBox.dataset.fullStop);
   if (!needsScrollingView(said)) {
     requestAnimationFrame(() =>
       requestAnimationFrame(() => {

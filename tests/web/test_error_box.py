@@ -5,8 +5,16 @@ from selenium.webdriver.common.keys import Keys
 
 # An error: the modal box with the message and its full stop, the OK button
 # focused; the window does not react while it is up, Edit5 keeps the last
-# result, and closing it gives the focus back.
+# result, and closing it gives the focus back; and nothing the page does
+# for it fails (an error thrown after the box is up would leave the box
+# shown but its message not given again to a screen reader).
 def test_error_box(page):
+    page.driver.execute_script(
+        'window.pageErrors = [];'
+        'addEventListener("error", (e) => pageErrors.push(String(e.message)));'
+        'addEventListener("unhandledrejection", (e) => pageErrors.push(String(e.reason)));'
+        'window.framesDrawn = 0;'
+        '(function count() { framesDrawn += 1; requestAnimationFrame(count); })();')
     one = '1%s00 kgf' % page.separator
     page.set_fields(['4', '1', '1', '6'])
     assert page.calculate() == ('result', one)
@@ -33,3 +41,8 @@ def test_error_box(page):
     # beyond the message's.
     page.set_fields(['x', '1', '1', '6'])
     assert page.calculate() == ('error', "'x' is not a valid floating point value.")
+    # Two frames after the box opens the page gives its message again.
+    drawn = page.driver.execute_script('return framesDrawn')
+    page.browser.wait(lambda d: d.execute_script('return framesDrawn') >= drawn + 3,
+                      'three more frames drawn')
+    assert page.driver.execute_script('return pageErrors') == []

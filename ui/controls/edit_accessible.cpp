@@ -97,11 +97,11 @@ class EditAccessible : public QAccessibleWidget,
     const int count = characterCount();
     if (offset < 0 || offset > count) {
       *start = *end = -1;
-      return QString();
+      return {};
     }
     *start = 0;
     *end = count;
-    return QString();
+    return {};
   }
 
   // Where a character stands, in screen coordinates: measured in the box's
@@ -109,7 +109,7 @@ class EditAccessible : public QAccessibleWidget,
   QRect characterRect(int offset) const override {
     const QLineEdit* edit = Edit();
     const QString all = edit->text();
-    if (offset < 0 || offset >= all.size()) return QRect();
+    if (offset < 0 || offset >= all.size()) return {};
     const QFontMetrics metrics(edit->font());
     const QRect contents =
         edit->contentsRect().marginsRemoved(edit->textMargins());
@@ -117,7 +117,7 @@ class EditAccessible : public QAccessibleWidget,
     const int width = metrics.horizontalAdvance(all.at(offset));
     const int y = contents.y() + (contents.height() - metrics.height()) / 2;
     const QRect local(x, y, width, metrics.height());
-    return QRect(edit->mapToGlobal(local.topLeft()), local.size());
+    return {edit->mapToGlobal(local.topLeft()), local.size()};
   }
   int offsetAtPoint(const QPoint& point) const override {
     const QLineEdit* edit = Edit();
