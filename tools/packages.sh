@@ -253,18 +253,25 @@ freijo_install_packages() {
   log=$(mktemp "${TMPDIR:-/tmp}/freijo-apt.XXXXXX")
   echo "== installing on $release (${#missing[@]} packages): ${missing[*]}"
   echo "   apt-get update"
-  if ! "${as_root[@]}" apt-get update -q >"$log" 2>&1; then
+  # Another apt or dpkg at work on the machine is waited for, and a fetch
+  # that fails on the way is tried again, rather than the run failed.
+  local apt_options=(-o DPkg::Lock::Timeout=900 -o Acquire::Retries=3)
+  if ! "${as_root[@]}" apt-get "${apt_options[@]}" update -q >"$log" 2>&1; then
     cat "$log" >&2
     rm -f "$log"
     return 1
   fi
   # APT::Status-Fd reports "dlstatus:" and "pmstatus:" lines with a
   # percentage; one line is printed for each further tenth.
-  { "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
-      apt-get install -y -q --no-install-recommends \
-      -o APT::Status-Fd=3 "${missing[@]}" 3>&1 1>>"$log" 2>&1; } |
-    _freijo_apt_progress
-  status=${PIPESTATUS[0]}
+  # apt's status goes through a file: a failing pipeline would end a
+  # caller that has errexit on before apt's own words are shown.
+  { status=0
+    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+      apt-get "${apt_options[@]}" install -y -q --no-install-recommends \
+      -o APT::Status-Fd=3 "${missing[@]}" 3>&1 1>>"$log" 2>&1 || status=$?
+    echo "$status" >"$log.status"; } | _freijo_apt_progress
+  status=$(<"$log.status")
+  rm -f "$log.status"
   if ((status)); then
     tail -n 40 "$log" >&2
     echo "packages.sh: apt-get install failed (status $status)" >&2
