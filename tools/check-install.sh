@@ -59,7 +59,8 @@ say "validating the desktop entry and the AppStream record"
 timeout 60 desktop-file-validate "$root/packaging/freijo.desktop" || fail "desktop-file-validate"
 # The record as written is in AppStream 1.0's form, whose <developer>
 # Debian 12's 0.16 notes as unknown; the installed one is in the release's.
-timeout 60 appstreamcli validate --no-net "$root/packaging/$app_id.metainfo.xml" || fail "appstreamcli validate"
+"$root/tools/validate-metainfo.sh" --plain "$root/packaging/$app_id.metainfo.xml" ||
+  fail "appstreamcli validate"
 
 say "building the program"
 cmake --build "$build" --target freijo >"$work/build.log" 2>&1 ||
@@ -90,8 +91,6 @@ file -b "$stage/usr/share/icons/hicolor/256x256/apps/freijo.png" | grep -q '^PNG
   fail "the 256x256 icon is not a 256x256 PNG"
 timeout 60 desktop-file-validate "$stage/usr/share/applications/freijo.desktop" ||
   fail "the installed desktop entry does not validate"
-timeout 60 appstreamcli validate --no-net "$stage/usr/share/metainfo/$app_id.metainfo.xml" ||
-  fail "the installed AppStream record does not validate"
 "$root/tools/validate-metainfo.sh" "$stage/usr/share/metainfo/$app_id.metainfo.xml" ||
   fail "the installed AppStream record has issues under appstreamcli --pedantic"
 

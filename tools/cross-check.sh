@@ -17,7 +17,7 @@
 # failed. Builds go to build/cross-<arch> and are reused.
 #
 # Needs: cmake g++ make python3 file dpkg-dev libgtest-dev qemu-user locales
-# and, for each foreign architecture, crossbuild-essential-<arch>
+# and, for each foreign architecture, g++-<its triplet>
 # (tools/packages.sh, set `cross`).
 set -euo pipefail
 cd "$(dirname "$0")/.."

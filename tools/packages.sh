@@ -114,9 +114,10 @@ freijo_packages() {
         # packages (after dpkg --add-architecture), with the build machine's
         # Qt tools, and run under an emulator (tools/program-check.sh);
         # dpkg-architecture (dpkg-dev) names the triplet and the processor.
-        local arch=${set#program-}
+        local arch=${set#program-} triplet
+        triplet=$(freijo_arch_query "$arch" DEB_HOST_GNU_TYPE) || return
         printf '%s\n' cmake g++ make pkg-config python3 file dpkg-dev libgtest-dev \
-          qt6-base-dev-tools "crossbuild-essential-$arch" qemu-user \
+          qt6-base-dev-tools "g++-$triplet" qemu-user \
           "qt6-base-dev:$arch" "libgl-dev:$arch" "libsm-dev:$arch" "libice-dev:$arch" \
           "libjpeg-dev:$arch" "libfontconfig-dev:$arch"
         printf '%s\n' locales fontconfig qt6-translations-l10n
@@ -191,11 +192,15 @@ freijo_packages() {
         # The number core built for every other release architecture with
         # Debian's cross compilers and run under qemu-user
         # (tools/cross-check.sh).
+        # The compilers by their triplets, which dpkg-architecture gives
+        # (crossbuild-essential-* would do, but Debian 12 has none for
+        # riscv64).
         printf '%s\n' cmake g++ make python3 file dpkg-dev libgtest-dev qemu-user locales
-        local other
+        local other triplet
         for other in "${freijo_architectures[@]}"; do
-          [[ $other == "$(dpkg --print-architecture)" ]] ||
-            printf '%s\n' "crossbuild-essential-$other"
+          [[ $other != "$(dpkg --print-architecture)" ]] || continue
+          triplet=$(freijo_arch_query "$other" DEB_HOST_GNU_TYPE) || return
+          printf 'g++-%s\n' "$triplet"
         done ;;
       *)
         echo "packages.sh: unknown package set '$set'" >&2
@@ -232,6 +237,12 @@ _freijo_apt_progress() {
 freijo_install_packages() {
   local release wanted missing=() p as_root=() log status
   release=$(freijo_release)
+  # The cross compilers' names come from dpkg-architecture (dpkg-dev),
+  # which a minimal system does not have yet.
+  if [[ " $* " == *" cross "* || " $* " == *" program-"* ]] &&
+    ! command -v dpkg-architecture >/dev/null; then
+    freijo_install_packages deb || return
+  fi
   case $release in
     bookworm | trixie) ;;
     *) echo "packages.sh: Debian 12 or 13 expected, this is '$release'; trying anyway" >&2 ;;
