@@ -402,7 +402,7 @@ PAGE = '''<!DOCTYPE html>
 STYLESHEET = ''':root {{ color-scheme: light; --u: min(1px, calc(100vw / {width})); }}
 html, body {{ margin: 0; background: {face}; color: {window_text}; }}
 #Form1 {{ position: relative; width: calc({width} * var(--u)); height: calc({height} * var(--u));
-  overflow: hidden; background: {face}; }}
+  overflow: hidden; overflow: clip; background: {face}; }}
 #Form1 > .TLabel, #Form1 > .TImage, #Form1 > .TEdit, #Form1 > .TButton {{ position: absolute; margin: 0;
   box-sizing: border-box; }}
 .TLabel {{ padding: 0; }}

@@ -16,11 +16,16 @@ other command answers 'unknown command' with its name, so a test that needs
 one fails saying which.
 """
 import json
+import os
+import sys
 import threading
 
 import websocket
 from selenium.webdriver.remote.command import Command
 from selenium.webdriver.remote.remote_connection import RemoteConnection
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
+from waiting import until  # noqa: E402
 
 ELEMENT = 'element-6066-11e4-a52e-4f735466cecf'
 
@@ -172,16 +177,20 @@ class BidiConnection(RemoteConnection):
         self.context = self._send('browsingContext.create', {
             'type': 'tab', 'background': False})['context']
         self._send('browsingContext.close', {'context': first['context']})
-        self._send('browsingContext.setViewport', {'context': self.context,
-                                                   'viewport': self.viewport})
+        self.set_viewport(self.viewport['width'], self.viewport['height'])
         return {'sessionId': 'bidi', 'capabilities': {'browserName': 'firefox'}}
 
     def set_viewport(self, width, height):
         """The tab's inside made width×height CSS pixels, whatever the
-        window's size (headless, it has no chrome)."""
+        window's size (headless, it has no chrome). The size lands a while
+        after Firefox has answered, on a loaded machine long enough for a
+        page to be laid out and clicked at in the size before: it is
+        waited for."""
         self.viewport = {'width': width, 'height': height}
         self._send('browsingContext.setViewport', {'context': self.context,
                                                    'viewport': self.viewport})
+        until(lambda: self._call('() => [innerWidth, innerHeight]') == [width, height],
+              'the tab to be %d×%d inside' % (width, height), 30)
 
     def _quit(self, params):
         try:
