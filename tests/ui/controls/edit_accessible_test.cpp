@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "tests/ui/shown_main_window.h"
 #include "tests/ui/ui_test_main.h"
 #include "ui/shell/application.h"
 #include "ui/shell/tform1.h"
@@ -37,10 +38,8 @@ class EditAccessibleTest : public QObject {
 
  private slots:
   void init() {
-    form_ = std::make_unique<TForm1>(Application());
-    Form1 = form_.get();
-    form_->show();
-    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    form_ = ShownMainWindow();
+    QVERIFY(form_);
     QCOMPARE(QApplication::focusWidget(), form_->Edit1);
   }
 

@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "tests/ui/box_watcher.h"
+#include "tests/ui/shown_main_window.h"
 #include "tests/ui/ui_test_main.h"
 #include "ui/shell/application.h"
 #include "ui/shell/tform1.h"
@@ -113,10 +114,8 @@ class LongInputTest : public QObject {
 
  private slots:
   void init() {
-    form_ = std::make_unique<TForm1>(Application());
-    Form1 = form_.get();
-    form_->show();
-    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    form_ = ShownMainWindow();
+    QVERIFY(form_);
     form_->Edit5->setText(QStringLiteral("previous"));
   }
 

@@ -16,6 +16,7 @@
 
 #include "tests/ui/box_watcher.h"
 #include "tests/ui/edit_menu_texts.h"
+#include "tests/ui/shown_main_window.h"
 #include "tests/ui/ui_test_main.h"
 #include "ui/layout/layout_document.h"
 #include "ui/look/designed_palette.h"
@@ -71,10 +72,8 @@ class MainWindowTest : public QObject {
   std::unique_ptr<TForm1> form_;
 
   bool ShowForm() {
-    form_ = std::make_unique<TForm1>(Application());
-    Form1 = form_.get();
-    form_->show();
-    return QTest::qWaitForWindowActive(form_.get());
+    form_ = ShownMainWindow();
+    return form_ != nullptr;
   }
 
  private slots:
